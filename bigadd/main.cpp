@@ -1,0 +1,84 @@
+// bigadd: prompts for two non-negative decimal integers a and b, echoes them and prints their
+// sum, adding the digit characters as done on paper.
+#include "decimal_text.hpp"
+#include "read_token.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace
+{
+
+// "输入a:" and "输入b:" in GBK (code page 936), written as these bytes.
+constexpr char prompt_a[] = "\xCA\xE4\xC8\xEB"
+                            "a:";
+constexpr char prompt_b[] = "\xCA\xE4\xC8\xEB"
+                            "b:";
+
+constexpr char read_failed[] = "cannot read standard input";
+constexpr char write_failed[] = "cannot write standard output";
+
+// Reports what failed and the cause that errno holds; returns the exit status for it.
+int fail(const char *what)
+{
+    std::fprintf(stderr, "bigadd: %s: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
+// Flushed at once: the prompt must be seen before the program waits, also through a pipe.
+bool write_prompt(const char *prompt)
+{
+    return std::fputs(prompt, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+// Writes label, text up to its terminator, and a line feed. Not printf, whose int count of
+// bytes written cannot report texts longer than 2 GiB.
+bool write_line(const char *label, const std::string &text)
+{
+    std::fputs(label, stdout);
+    std::fwrite(text.data(), 1, std::strlen(text.c_str()), stdout);
+    std::putc('\n', stdout);
+    return std::ferror(stdout) == 0;
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        std::string a;
+        std::string b;
+        if (!write_prompt(prompt_a)) {
+            return fail(write_failed);
+        }
+        if (!read_token(stdin, a)) {
+            return fail(read_failed);
+        }
+        if (!write_prompt(prompt_b)) {
+            return fail(write_failed);
+        }
+        if (!read_token(stdin, b)) {
+            return fail(read_failed);
+        }
+
+        // Room for a final carry; allocated before anything is echoed, so a lack of memory
+        // leaves no half-written run behind.
+        std::string sum(std::max(a.size(), b.size()) + 1, '\0');
+
+        if (!write_line("a:", a) || !write_line("b:", b)) {
+            return fail(write_failed);
+        }
+        add_decimal_texts(a.data(), b.data(), sum.data());
+        if (!write_line("a+b:", sum) || std::fflush(stdout) != 0) {
+            return fail(write_failed);
+        }
+        return 0;
+    } catch (const std::bad_alloc &) {
+        std::fputs("bigadd: not enough memory for the operands\n", stderr);
+        return 1;
+    }
+}

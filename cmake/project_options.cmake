@@ -1,0 +1,19 @@
+# Compiler warnings and runtime linking, set per target so that test helpers built from
+# other sources (GoogleTest's) keep their own flags.
+
+option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+option(STATIC_RUNTIME "Link the C++ runtime statically into the programs" ON)
+
+function(set_project_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+        $<$<BOOL:${WARNINGS_AS_ERRORS}>:-Werror>)
+endfunction()
+
+# A program linked against the shared libstdc++ spends most of a short run loading and
+# relocating it; linked statically it starts about as fast as a plain C program.
+function(link_runtime_statically target)
+    if(STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
+endfunction()

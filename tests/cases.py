@@ -1,0 +1,78 @@
+"""The end-to-end cases: bytes on standard input, the exact bytes expected on standard
+output, and the exit status. In expected output b"\\n" stands for the program's line end, which
+the runner is told (a Windows build writes CR LF)."""
+
+from dataclasses import dataclass
+from typing import Optional
+
+PROMPT_A = b"\xca\xe4\xc8\xeb" b"a:"  # "输入a:" in GBK
+PROMPT_B = b"\xca\xe4\xc8\xeb" b"b:"  # "输入b:" in GBK
+
+
+@dataclass
+class Case:
+    program: str
+    name: str
+    stdin: bytes
+    stdout: bytes
+    status: int = 0
+    # On failure, what the one line on standard error starts with; on success it is empty.
+    error: Optional[bytes] = None
+    # "directory" puts a directory on standard input, so that reading fails.
+    stdin_kind: str = "bytes"
+    # "full" sends standard output to /dev/full, so that writing fails.
+    stdout_kind: str = "pipe"
+    # A limit on the address space in bytes, for running out of memory.
+    memory_limit: Optional[int] = None
+
+
+def session(a: bytes, b: bytes, total: bytes) -> bytes:
+    """What bigadd writes for a run that reads a and b and finds their sum total."""
+    return PROMPT_A + PROMPT_B + b"a:" + a + b"\nb:" + b + b"\na+b:" + total + b"\n"
+
+
+def sums(name, stdin, a, b, total):
+    return Case("bigadd", name, stdin, session(a, b, total))
+
+
+NINES_500 = b"9" * 500
+NOT_ENOUGH_MEMORY = b"bigadd: not enough memory for the operands\n"
+
+CASES = [
+    # bigadd: additions
+    sums("example", b"123\n456\n", b"123", b"456", b"579"),
+    sums("carry into a new digit", b"99\n1\n", b"99", b"1", b"100"),
+    sums("longer second operand", b"1\n99\n", b"1", b"99", b"100"),
+    sums("final carry", b"5\n5\n", b"5", b"5", b"10"),
+    sums("zeros", b"0\n0\n", b"0", b"0", b"0"),
+    sums("leading zeros stay", b"007\n1\n", b"007", b"1", b"008"),
+    sums("no line end after b", b"1\n2", b"1", b"2", b"3"),
+    sums("500 nines and 1", NINES_500 + b"\n1\n", NINES_500, b"1", b"1" + b"0" * 500),
+    sums("two 500-digit operands carry out", NINES_500 + b" " + NINES_500 + b"\n",
+         NINES_500, NINES_500, b"1" + b"9" * 499 + b"8"),
+    sums("operand longer than 500 accepted whole", b"1" * 5000 + b"\n" + b"8" * 4999 + b"\n",
+         b"1" * 5000, b"8" * 4999, b"1" + b"9" * 4999),
+    sums("a million digits", b"5" * 10**6 + b"\n" + b"5" * 10**6 + b"\n",
+         b"5" * 10**6, b"5" * 10**6, b"1" + b"1" * (10**6 - 1) + b"0"),
+    # bigadd: reading
+    sums("both operands on one line", b"12 34\n", b"12", b"34", b"46"),
+    sums("white space of every kind is skipped", b"\n\n  \t12\r\n\v\f 34\t rest\n",
+         b"12", b"34", b"46"),
+    sums("only one operand", b"42\n", b"42", b"", b"42"),
+    sums("empty input", b"", b"", b"", b""),
+    sums("only white space", b" \n\t\n", b"", b"", b""),
+    sums("text after b is not read", b"1 2 3 4\n", b"1", b"2", b"3"),
+    # bigadd: characters other than digits are added through their codes
+    sums("a letter", b"a\n1\n", b"a", b"1", b"50"),
+    sums("a minus sign", b"-\n1\n", b"-", b"1", b"."),
+    sums("a byte above 0x7f counts negative", b"\x80\n1\n", b"\x80", b"1", b"+"),
+    sums("GBK text as an operand", b"\xca\xe4 \xc8\xeb\n", b"\xca\xe4", b"\xc8\xeb", b"0+"),
+    sums("a byte zero ends the text", b"12\x0034\n5\n", b"12", b"5", b"17"),
+    # bigadd: failures
+    Case("bigadd", "standard input is a directory", b"", PROMPT_A, status=1,
+         error=b"bigadd: cannot read standard input: ", stdin_kind="directory"),
+    Case("bigadd", "standard output is full", b"1\n2\n", b"", status=1,
+         error=b"bigadd: cannot write standard output: ", stdout_kind="full"),
+    Case("bigadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", PROMPT_A,
+         status=1, error=NOT_ENOUGH_MEMORY, memory_limit=48 << 20),
+]

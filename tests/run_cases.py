@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Runs one program's end-to-end cases: feeds each case's bytes to the built program and
+compares the exact bytes on standard output, standard error and the exit status."""
+
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+
+from cases import CASES
+
+LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n"}
+
+
+def run_case(case, command, line_end, directory):
+    stdin = None
+    stdout = subprocess.PIPE
+    if case.stdin_kind == "directory":
+        stdin = os.open(directory, os.O_RDONLY)
+    if case.stdout_kind == "full":
+        stdout = open("/dev/full", "wb")  # pylint: disable=consider-using-with
+
+    def limit_memory():
+        if case.memory_limit is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
+
+    try:
+        streams = {"input": case.stdin} if stdin is None else {"stdin": stdin}
+        done = subprocess.run(command, **streams, stdout=stdout, stderr=subprocess.PIPE,
+                              preexec_fn=limit_memory, timeout=120, check=False)
+    finally:
+        if stdin is not None:
+            os.close(stdin)
+        if stdout != subprocess.PIPE:
+            stdout.close()
+
+    problems = []
+    expected = case.stdout.replace(b"\n", line_end)
+    got = done.stdout if done.stdout is not None else b""
+    if got != expected:
+        problems.append(f"standard output differs:\n  expected {show(expected)}\n"
+                        f"  got      {show(got)}")
+    if done.returncode != case.status:
+        problems.append(f"exit status {done.returncode}, expected {case.status}")
+    if case.error is None:
+        if done.stderr:
+            problems.append(f"unexpected standard error {show(done.stderr)}")
+    else:
+        lines = done.stderr.replace(b"\r\n", b"\n").split(b"\n")
+        if not done.stderr.startswith(case.error) or len(lines) != 2 or lines[1] != b"":
+            problems.append(f"standard error {show(done.stderr)}, expected one line starting "
+                            f"{show(case.error)}")
+    return problems
+
+
+def show(data, limit=160):
+    text = repr(data[:limit])
+    return text + (f"... ({len(data)} bytes)" if len(data) > limit else "")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="whose cases to run")
+    parser.add_argument("--emulator", action="append", default=[],
+                        help="a word of the command put in front of the program (repeatable)")
+    parser.add_argument("--line-end", choices=LINE_ENDS, default="lf",
+                        help="the line end that the program writes")
+    parser.add_argument("--no-memory-limit", action="store_true",
+                        help="skip the cases that limit memory (sanitizers need a large one)")
+    parser.add_argument("executable")
+    args = parser.parse_args()
+
+    command = args.emulator + [args.executable]
+    passed = failed = skipped = 0
+    with tempfile.TemporaryDirectory() as directory:
+        for case in CASES:
+            if case.program != args.program:
+                continue
+            if case.memory_limit is not None and args.no_memory_limit:
+                skipped += 1
+                print(f"skip {case.name}")
+                continue
+            problems = run_case(case, command, LINE_ENDS[args.line_end], directory)
+            if problems:
+                failed += 1
+                print(f"FAIL {case.name}")
+                for problem in problems:
+                    print("  " + problem)
+            else:
+                passed += 1
+                print(f"ok   {case.name}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
