@@ -76,3 +76,49 @@ CASES = [
     Case("bigadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", PROMPT_A,
          status=1, error=NOT_ENOUGH_MEMORY, memory_limit=48 << 20),
 ]
+
+
+def digits(name, stdin, total):
+    return Case("digitadd", name, stdin, total)
+
+
+def rejected(name, stdin, operand):
+    return Case("digitadd", name, stdin, b"", status=1,
+                error=b"digitadd: operand " + operand + b" is not a decimal number\n")
+
+
+NINES_99 = b"9" * 99
+
+CASES += [
+    # digitadd: additions; the sum is written with no line end
+    digits("example", b"123\n456\n", b"579"),
+    digits("carry into a new digit", b"99\n1\n", b"100"),
+    digits("longer second operand", b"1\n99\n", b"100"),
+    digits("final carry", b"5\n5\n", b"10"),
+    digits("zeros", b"0\n0\n", b"0"),
+    digits("leading zeros stay", b"007\n1\n", b"008"),
+    digits("99 nines and 1", NINES_99 + b"\n1\n", b"1" + b"0" * 99),
+    digits("operands longer than 99 digits", b"9" * 100 + b" " + b"9" * 100,
+           b"1" + b"9" * 99 + b"8"),
+    digits("a million digits", b"5" * 10**6 + b"\n" + b"4" * 10**6 + b"\n", b"9" * 10**6),
+    # digitadd: reading
+    digits("second operand missing", b"007\n", b"007"),
+    digits("empty input", b"", b""),
+    digits("only white space", b"\n \t\r\n", b""),
+    digits("white space of every kind is skipped", b"\n\n  \t12\r\n\v\f 34\t rest\n", b"46"),
+    digits("text after b is not read", b"1 2 x\n", b"3"),
+    # digitadd: operands that are not decimal numbers
+    rejected("a letter in a", b"12a 3\n", b"a"),
+    rejected("a minus sign in b", b"12 -3\n", b"b"),
+    rejected("a byte above 0x7f in a", b"\x80\n1\n", b"a"),
+    rejected("a byte zero in b", b"1\n2\x003\n", b"b"),
+    rejected("a is rejected before b is read", b"x", b"a"),
+    # digitadd: failures
+    Case("digitadd", "standard input is a directory", b"", b"", status=1,
+         error=b"digitadd: cannot read standard input: ", stdin_kind="directory"),
+    Case("digitadd", "standard output is full", b"1\n2\n", b"", status=1,
+         error=b"digitadd: cannot write standard output: ", stdout_kind="full"),
+    Case("digitadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", b"",
+         status=1, error=b"digitadd: not enough memory for the operands\n",
+         memory_limit=48 << 20),
+]

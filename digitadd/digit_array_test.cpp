@@ -1,0 +1,132 @@
+#include "digit_array.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct closer {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using file = std::unique_ptr<std::FILE, closer>;
+
+std::string contents_of(std::FILE *f)
+{
+    std::rewind(f);
+    std::string text;
+    for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
+        text.push_back(static_cast<char>(c));
+    }
+    return text;
+}
+
+struct addition {
+    std::string a;
+    std::string b;
+    std::string sum;
+};
+
+// Arrays sized as the program sizes them, exactly, so that a sanitizer sees any access
+// beyond them; returns what add_digit_arrays wrote.
+std::string add(const std::string &a_text, const std::string &b_text)
+{
+    const std::size_t elements = std::max(a_text.size(), b_text.size()) + 1;
+    std::vector<std::int32_t> a(elements, 0);
+    std::vector<std::int32_t> b(elements, 0);
+    store_digits(a_text, a.data());
+    store_digits(b_text, b.data());
+    const file out(std::tmpfile());
+    EXPECT_NE(out, nullptr);
+    EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), a_text.size(), b_text.size(), out.get()));
+    std::vector<std::int32_t> a_again(elements, 0);
+    store_digits(a_text, a_again.data());
+    EXPECT_EQ(a, a_again) << "a must be unchanged";
+    return contents_of(out.get());
+}
+
+std::string repeated(std::size_t count, char digit)
+{
+    return std::string(count, digit);
+}
+
+// A 1 in front of rest (built so, not with "1" + rest, to keep clear of a g++ 12 false alarm).
+std::string one_then(std::string rest)
+{
+    rest.insert(0, 1, '1');
+    return rest;
+}
+
+TEST(add_digit_arrays, writes_the_digits_of_the_sum)
+{
+    const std::string big_nines = repeated(70000, '9'); // longer than one output block
+    const std::vector<addition> cases = {
+        {"123", "456", "579"},
+        {"99", "1", "100"},
+        {"1", "99", "100"},
+        {"5", "5", "10"},
+        {"0", "0", "0"},
+        {"007", "1", "008"},
+        {"1", "007", "008"},
+        {"007", "", "007"},
+        {"", "42", "42"},
+        {"", "", ""},
+        {repeated(99, '9'), "1", one_then(repeated(99, '0'))},
+        {"1", repeated(99, '9'), one_then(repeated(99, '0'))},
+        {repeated(99, '9'), repeated(99, '9'), one_then(repeated(98, '9') + "8")},
+        {big_nines, "1", one_then(repeated(70000, '0'))},
+        {"12345678901234567890", "98765432109876543210", "111111111011111111100"},
+    };
+    for (const addition &c : cases) {
+        SCOPED_TRACE("a=" + c.a.substr(0, 20) + " b=" + c.b.substr(0, 20));
+        EXPECT_EQ(add(c.a, c.b), c.sum);
+    }
+}
+
+TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
+{
+    std::vector<std::int32_t> a = {9, 9, 0};
+    std::vector<std::int32_t> b = {1, 0, 0};
+    const file out(std::tmpfile());
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), 2, 1, out.get()));
+    EXPECT_EQ(b, (std::vector<std::int32_t>{0, 0, 1}));
+}
+
+TEST(add_digit_arrays, reports_a_write_error)
+{
+    // A stream opened for reading only fails when written.
+    const file read_only(std::fopen(
+#ifdef _WIN32
+        "NUL",
+#else
+        "/dev/null",
+#endif
+        "r"));
+    ASSERT_NE(read_only, nullptr);
+    std::vector<std::int32_t> a = {1, 0};
+    std::vector<std::int32_t> b = {2, 0};
+    EXPECT_FALSE(add_digit_arrays(a.data(), b.data(), 1, 1, read_only.get()));
+}
+
+TEST(is_decimal, accepts_only_the_digits_0_to_9)
+{
+    using namespace std::string_literals;
+    for (const std::string &token : {""s, "0"s, "0123456789"s, "007"s}) {
+        EXPECT_TRUE(is_decimal(token)) << token;
+    }
+    for (const std::string &token :
+         {"a"s, "-1"s, "+1"s, "1.5"s, "12x"s, "/"s, ":"s, "\x80"s, "\xca\xe4"s,
+          "1\0"s
+          "2"s}) {
+        EXPECT_FALSE(is_decimal(token)) << token;
+    }
+}
+
+} // namespace
