@@ -1,6 +1,7 @@
 // bigadd: prompts for two non-negative decimal integers a and b, echoes them and prints their
 // sum, adding the digit characters as done on paper.
 #include "decimal_text.hpp"
+#include "prompt.hpp"
 #include "read_token.hpp"
 
 #include <algorithm>
@@ -27,12 +28,6 @@ int fail(const char *what)
 {
     std::fprintf(stderr, "bigadd: %s: %s\n", what, std::strerror(errno));
     return 1;
-}
-
-// Flushed at once: the prompt must be seen before the program waits, also through a pipe.
-bool write_prompt(const char *prompt)
-{
-    return std::fputs(prompt, stdout) >= 0 && std::fflush(stdout) == 0;
 }
 
 // Writes label, text up to its terminator, and a line feed. Not printf, whose int count of

@@ -70,18 +70,16 @@ TEST(read_token, reads_one_token_as_the_string_conversion_does)
 
 TEST(read_token, reports_a_read_error)
 {
-    // A stream opened for writing only fails when read.
-    const file write_only(std::fopen(
 #ifdef _WIN32
-        "NUL",
+    GTEST_SKIP() << "msvcrt takes reading a write-only stream for end of input";
 #else
-        "/dev/null",
-#endif
-        "w"));
+    // A stream opened for writing only fails when read.
+    const file write_only(std::fopen("/dev/null", "w"));
     ASSERT_NE(write_only, nullptr);
     std::string token;
     EXPECT_FALSE(read_token(write_only.get(), token));
     EXPECT_EQ(token, "");
+#endif
 }
 
 } // namespace

@@ -11,9 +11,10 @@ function(set_project_warnings target)
 endfunction()
 
 # A program linked against the shared libstdc++ spends most of a short run loading and
-# relocating it; linked statically it starts about as fast as a plain C program.
+# relocating it; linked statically it starts about as fast as a plain C program. (A Windows
+# build links everything statically through its toolchain file.)
 function(link_runtime_statically target)
-    if(STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    if(STATIC_RUNTIME AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
     endif()
 endfunction()

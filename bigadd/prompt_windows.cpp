@@ -1,0 +1,42 @@
+#include "prompt.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include <windows.h>
+
+namespace
+{
+
+constexpr unsigned gbk_code_page = 936;
+
+// A console on another code page would show the GBK bytes as other characters; its wide
+// output shows the text itself. Returns false where that does not apply or does not work.
+bool write_to_console(const char *prompt)
+{
+    HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(console, &mode) == 0 || GetConsoleOutputCP() == gbk_code_page) {
+        return false;
+    }
+    wchar_t wide[64];
+    const int length = MultiByteToWideChar(gbk_code_page, MB_ERR_INVALID_CHARS, prompt,
+                                           static_cast<int>(std::strlen(prompt)), wide, 64);
+    DWORD written = 0;
+    return length > 0 &&
+           WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr) != 0;
+}
+
+} // namespace
+
+bool write_prompt(const char *prompt)
+{
+    // Whatever stdio holds goes first, so that the console shows everything in order.
+    if (std::fflush(stdout) != 0) {
+        return false;
+    }
+    if (write_to_console(prompt)) {
+        return true;
+    }
+    return std::fputs(prompt, stdout) >= 0 && std::fflush(stdout) == 0;
+}

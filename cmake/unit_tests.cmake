@@ -1,0 +1,21 @@
+# GoogleTest for the unit tests. A native build uses the installed package; a cross-build
+# compiles GoogleTest's sources (Debian's googletest package) with the cross compiler.
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+    set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+include(GoogleTest)
+
+# Registers a GoogleTest executable with CTest: each test on its own natively; as one test
+# under an emulator, where listing the tests first would cost a start of the emulator.
+function(add_unit_tests target)
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${target} COMMAND ${target})
+        set_emulator_test_properties(${target})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+    endif()
+endfunction()
