@@ -11,12 +11,14 @@ namespace
 constexpr unsigned gbk_code_page = 936;
 
 // A console on another code page would show the GBK bytes as other characters; its wide
-// output shows the text itself. Returns false where that does not apply or does not work.
+// output shows the text itself on every code page. (On code page 936 the bytes would do as
+// well, but the C runtime may recode bytes bound for a console: Wine's shows them as Latin-1.)
+// Returns false where standard output is no console or the wide output fails.
 bool write_to_console(const char *prompt)
 {
     HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
-    if (GetConsoleMode(console, &mode) == 0 || GetConsoleOutputCP() == gbk_code_page) {
+    if (GetConsoleMode(console, &mode) == 0) {
         return false;
     }
     wchar_t wide[64];

@@ -24,6 +24,8 @@ class Case:
     stdout_kind: str = "pipe"
     # A limit on the address space in bytes, for running out of memory.
     memory_limit: Optional[int] = None
+    # The locale (LANG and LC_ALL) of the run; unset, the runner's environment has none.
+    locale: Optional[str] = None
 
 
 def session(a: bytes, b: bytes, total: bytes) -> bytes:
@@ -68,6 +70,9 @@ CASES = [
     sums("a byte above 0x7f counts negative", b"\x80\n1\n", b"\x80", b"1", b"+"),
     sums("GBK text as an operand", b"\xca\xe4 \xc8\xeb\n", b"\xca\xe4", b"\xc8\xeb", b"0+"),
     sums("a byte zero ends the text", b"12\x0034\n5\n", b"12", b"5", b"17"),
+    # bigadd: a pipe gets the GBK bytes whatever the locale
+    Case("bigadd", "UTF-8 locale, output to a pipe", b"1 2\n", session(b"1", b"2", b"3"),
+         locale="C.UTF-8"),
     # bigadd: failures
     Case("bigadd", "standard input is a directory", b"", PROMPT_A, status=1,
          error=b"bigadd: cannot read standard input: ", stdin_kind="directory"),

@@ -28,7 +28,7 @@ def run_case(case, command, line_end, directory):
 
     try:
         streams = {"input": case.stdin} if stdin is None else {"stdin": stdin}
-        done = subprocess.run(command, **streams, stdout=stdout, stderr=subprocess.PIPE,
+        done = subprocess.run(command, **streams, stdout=stdout, env=environment_for(case), stderr=subprocess.PIPE,
                               preexec_fn=limit_memory, timeout=120, check=False)
     finally:
         if stdin is not None:
@@ -53,6 +53,14 @@ def run_case(case, command, line_end, directory):
             problems.append(f"standard error {show(done.stderr)}, expected one line starting "
                             f"{show(case.error)}")
     return problems
+
+
+def environment_for(case):
+    environment = {k: v for k, v in os.environ.items()
+                   if k != "LANG" and not k.startswith("LC_")}
+    if case.locale is not None:
+        environment["LANG"] = environment["LC_ALL"] = case.locale
+    return environment
 
 
 def show(data, limit=160):
