@@ -1,6 +1,9 @@
 #include "decimal_text.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -18,6 +21,18 @@ char digit_char(int value)
     return static_cast<char>(48 + value);
 }
 
+// One step of the rule: x is the carry plus the values at one position; C++ division
+// truncates toward zero, so x % 10 has the sign of x, and a negative x, which only
+// characters other than digits produce, gives a character below '0'.
+char digit_of(int x)
+{
+    return digit_char(x % 10);
+}
+int carry_of(int x)
+{
+    return x / 10;
+}
+
 } // namespace
 
 void reverse_text(char *text)
@@ -33,7 +48,7 @@ void reverse_text(char *text)
     }
 }
 
-void add_decimal_texts(char *a, char *b, char *sum)
+void add_decimal_texts_plain(char *a, char *b, char *sum)
 {
     reverse_text(a);
     reverse_text(b);
@@ -42,25 +57,23 @@ void add_decimal_texts(char *a, char *b, char *sum)
     std::size_t j = 0;
     std::size_t k = 0;
     int carry = 0;
-    // C++ division truncates toward zero, so x % 10 has the sign of x: a negative x, which
-    // only characters other than digits produce, gives a character below '0'.
     while (a[i] != '\0' && b[j] != '\0') {
         const int x = carry + code_of(a[i]) + code_of(b[j]) - 96;
-        sum[k++] = digit_char(x % 10);
-        carry = x / 10;
+        sum[k++] = digit_of(x);
+        carry = carry_of(x);
         ++i;
         ++j;
     }
     while (a[i] != '\0') {
         const int x = code_of(a[i]) + carry - 48;
-        sum[k++] = digit_char(x % 10);
-        carry = x / 10;
+        sum[k++] = digit_of(x);
+        carry = carry_of(x);
         ++i;
     }
     while (b[j] != '\0') {
         const int x = code_of(b[j]) + carry - 48;
-        sum[k++] = digit_char(x % 10);
-        carry = x / 10;
+        sum[k++] = digit_of(x);
+        carry = carry_of(x);
         ++j;
     }
     if (carry > 0) {
@@ -71,4 +84,128 @@ void add_decimal_texts(char *a, char *b, char *sum)
     reverse_text(a);
     reverse_text(b);
     reverse_text(sum);
+}
+
+namespace
+{
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t high_bits = 0x80 * ones;
+constexpr std::uint64_t zero_chars = 0x30 * ones; // eight '0'
+
+// Eight characters as a word with the rightmost, the least significant, in its low byte,
+// so that carries run upward as in any binary addition.
+std::uint64_t load_units_low(const char *p)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+void store_units_low(char *p, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        word = __builtin_bswap64(word);
+    }
+    std::memcpy(p, &word, sizeof word);
+}
+
+// Whether all eight bytes are '0' to '9' (0x30 to 0x39).
+bool all_digits(std::uint64_t word)
+{
+    const std::uint64_t low7 = word & ~high_bits;
+    const std::uint64_t above_9 = low7 + (0x7f - 0x39) * ones;    // high bit set where > 0x39
+    const std::uint64_t from_0 = (low7 | high_bits) - zero_chars; // high bit clear where < 0x30
+    return ((word | above_9 | ~from_0) & high_bits) == 0;
+}
+
+// Adds eight digits of each operand and a carry of 0 or 1, as eight steps of the rule do.
+// Adding 0xf6 (256 - 10) to each byte turns every decimal carry into a binary carry into
+// the next byte; a byte that carried holds its digit, one that did not holds the digit plus
+// 0xf6, recognisable by its high bit. The carry out of the top byte is the word's overflow.
+std::uint64_t add_eight(std::uint64_t a, std::uint64_t b, int &carry)
+{
+    const std::uint64_t s = (a - zero_chars) + (b - zero_chars); // each byte 0 to 18
+    const std::uint64_t t = s + 0xf6 * ones + static_cast<std::uint64_t>(carry);
+    carry = t < s ? 1 : 0;
+    const std::uint64_t not_carried = (t >> 7) & ones;
+    return t - not_carried * 0xf6 + zero_chars;
+}
+
+} // namespace
+
+namespace
+{
+
+void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
+{
+    const std::size_t n = std::max(la, lb);
+    const std::size_t common = std::min(la, lb);
+
+    // Digit k from the right goes to sum[n - k], leaving sum[0] for a final carry.
+    std::size_t k = 0;
+    int carry = 0;
+    while (k < n) {
+        // Eight digits of both operands at a step, while there are and the carry is a digit's.
+        while (k + 8 <= common && (carry == 0 || carry == 1)) {
+            const std::uint64_t wa = load_units_low(a + la - k - 8);
+            const std::uint64_t wb = load_units_low(b + lb - k - 8);
+            if (!all_digits(wa) || !all_digits(wb)) {
+                break;
+            }
+            store_units_low(sum + n - k - 7, add_eight(wa, wb, carry));
+            k += 8;
+        }
+        // The same for the rest of the longer operand, the other counting as '0'.
+        while (k >= common && k + 8 <= n && (carry == 0 || carry == 1)) {
+            const std::uint64_t w = load_units_low(la > lb ? a + la - k - 8 : b + lb - k - 8);
+            if (!all_digits(w)) {
+                break;
+            }
+            store_units_low(sum + n - k - 7, add_eight(w, zero_chars, carry));
+            k += 8;
+        }
+        if (k == n) {
+            break;
+        }
+        // One step of the rule; beyond its length an operand counts as '0', which makes
+        // x = carry + a - 48, as the rule has it for the rest of the longer operand.
+        const int ca = k < la ? code_of(a[la - 1 - k]) : '0';
+        const int cb = k < lb ? code_of(b[lb - 1 - k]) : '0';
+        const int x = carry + ca + cb - 96;
+        sum[n - k] = digit_of(x);
+        carry = carry_of(x);
+        ++k;
+    }
+    if (carry > 0) {
+        sum[0] = digit_char(carry);
+        sum[n + 1] = '\0';
+    } else {
+        std::memmove(sum, sum + 1, n);
+        sum[n] = '\0';
+    }
+}
+
+} // namespace
+
+void add_decimal_texts_fast(char *a, char *b, char *sum)
+{
+    add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
+}
+
+void add_decimal_texts(char *a, char *b, char *sum)
+{
+    // Operands of up to 500 characters, which the program was first made for, take the
+    // plain rule, whose reversals cost nothing at that size; longer ones the fast path,
+    // which reads each character once and adds eight digits at a step.
+    const std::size_t la = std::strlen(a);
+    const std::size_t lb = std::strlen(b);
+    if (la <= 500 && lb <= 500) {
+        add_decimal_texts_plain(a, b, sum);
+    } else {
+        add_from_the_right(a, la, b, lb, sum);
+    }
 }

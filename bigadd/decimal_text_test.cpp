@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,17 @@ std::string one_then(std::size_t count, char digit, char last = '\0')
     return text;
 }
 
+using adder = void (*)(char *, char *, char *);
+
 // Adds in buffers sized exactly as the callers size them, with guard bytes behind the sum so
-// that a write past its room shows.
-std::string add(std::string a, std::string b, const std::string &a_before,
-                const std::string &b_before)
+// that a write past its room shows; checks that a and b read as before.
+std::string add_with(adder add, std::string a, std::string b)
 {
+    const std::string a_before = a;
+    const std::string b_before = b;
     const std::size_t room = std::max(a.size(), b.size()) + 2;
     std::vector<char> sum(room + 8, '#');
-    add_decimal_texts(a.data(), b.data(), sum.data());
+    add(a.data(), b.data(), sum.data());
     EXPECT_EQ(a, a_before) << "a must read as before";
     EXPECT_EQ(b, b_before) << "b must read as before";
     std::string text(sum.data());
@@ -45,6 +49,15 @@ std::string add(std::string a, std::string b, const std::string &a_before,
         EXPECT_EQ(sum[i], '#') << "byte " << i << " after the terminator was written";
     }
     return text;
+}
+
+// The sum by every way of adding, which must agree.
+std::string add(const std::string &a, const std::string &b)
+{
+    std::string plain = add_with(add_decimal_texts_plain, a, b);
+    EXPECT_EQ(add_with(add_decimal_texts_fast, a, b), plain) << "the fast path differs";
+    EXPECT_EQ(add_with(add_decimal_texts, a, b), plain);
+    return plain;
 }
 
 TEST(add_decimal_texts, adds_digit_texts_and_restores_the_operands)
@@ -68,7 +81,7 @@ TEST(add_decimal_texts, adds_digit_texts_and_restores_the_operands)
     };
     for (const addition &c : cases) {
         SCOPED_TRACE("a=" + c.a + " b=" + c.b);
-        EXPECT_EQ(add(c.a, c.b, c.a, c.b), c.sum);
+        EXPECT_EQ(add(c.a, c.b), c.sum);
     }
 }
 
@@ -84,7 +97,41 @@ TEST(add_decimal_texts, gives_the_defined_result_for_other_characters)
     };
     for (const addition &c : cases) {
         SCOPED_TRACE("a=" + c.a + " b=" + c.b);
-        EXPECT_EQ(add(c.a, c.b, c.a, c.b), c.sum);
+        EXPECT_EQ(add(c.a, c.b), c.sum);
+    }
+}
+
+// Operands of random lengths around the eight-character steps, mostly digits with runs of
+// nines for long carries, sprinkled with other bytes (0x80 and above too), either the longer.
+TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
+{
+    std::mt19937 random(20261221);
+    const auto pick = [&](unsigned below) {
+        return std::uniform_int_distribution<unsigned>(0, below - 1)(random);
+    };
+    const auto operand = [&]() {
+        const std::size_t length = pick(4) == 0 ? pick(2000) : pick(40);
+        const unsigned other_one_in = pick(3) == 0 ? 4 : 200;
+        const unsigned nine_one_in = pick(2) == 0 ? 2 : 10;
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            char c = static_cast<char>('0' + pick(10));
+            if (pick(nine_one_in) == 0) {
+                c = '9';
+            }
+            if (pick(other_one_in) == 0) {
+                c = static_cast<char>(1 + pick(255)); // any byte but the terminator
+            }
+            text.push_back(c);
+        }
+        return text;
+    };
+    for (int run = 0; run < 20000; ++run) {
+        const std::string a = operand();
+        const std::string b = operand();
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string plain = add_with(add_decimal_texts_plain, a, b);
+        ASSERT_EQ(add_with(add_decimal_texts_fast, a, b), plain) << "a=" << a << " b=" << b;
     }
 }
 

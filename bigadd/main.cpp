@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace
 {
@@ -32,10 +32,10 @@ int fail(const char *what)
 
 // Writes label, text up to its terminator, and a line feed. Not printf, whose int count of
 // bytes written cannot report texts longer than 2 GiB.
-bool write_line(const char *label, const std::string &text)
+bool write_line(const char *label, const char *text)
 {
     std::fputs(label, stdout);
-    std::fwrite(text.data(), 1, std::strlen(text.c_str()), stdout);
+    std::fwrite(text, 1, std::strlen(text), stdout);
     std::putc('\n', stdout);
     return std::ferror(stdout) == 0;
 }
@@ -45,30 +45,36 @@ bool write_line(const char *label, const std::string &text)
 int main()
 {
     try {
-        std::string a;
-        std::string b;
+        input in;
+        text_buffer a;
+        text_buffer b;
         if (!write_prompt(prompt_a)) {
             return fail(write_failed);
         }
-        if (!read_token(stdin, a)) {
+        if (!read_token(in, a)) {
             return fail(read_failed);
         }
         if (!write_prompt(prompt_b)) {
             return fail(write_failed);
         }
-        if (!read_token(stdin, b)) {
+        if (!read_token(in, b)) {
             return fail(read_failed);
         }
 
-        // Room for a final carry; allocated before anything is echoed, so a lack of memory
-        // leaves no half-written run behind.
-        std::string sum(std::max(a.size(), b.size()) + 1, '\0');
+        // Room for a final carry and the terminator; allocated before anything is echoed, so
+        // that a lack of memory leaves no half-written run behind.
+        text_buffer sum;
+        sum.capacity = std::max(a.size, b.size) + 2;
+        sum.data = static_cast<char *>(std::calloc(sum.capacity, 1));
+        if (sum.data == nullptr) {
+            throw std::bad_alloc();
+        }
 
-        if (!write_line("a:", a) || !write_line("b:", b)) {
+        if (!write_line("a:", a.data) || !write_line("b:", b.data)) {
             return fail(write_failed);
         }
-        add_decimal_texts(a.data(), b.data(), sum.data());
-        if (!write_line("a+b:", sum) || std::fflush(stdout) != 0) {
+        add_decimal_texts(a.data, b.data, sum.data);
+        if (!write_line("a+b:", sum.data) || std::fflush(stdout) != 0) {
             return fail(write_failed);
         }
         return 0;

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#define fileno _fileno
+#define read _read
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -15,70 +24,84 @@ struct closer {
 };
 using file = std::unique_ptr<std::FILE, closer>;
 
-// A stream holding input, read from its start.
-file stream_of(const std::string &input)
+// A file holding contents, to be read from its start through its descriptor.
+file file_of(const std::string &contents)
 {
     file f(std::tmpfile());
     EXPECT_NE(f, nullptr);
-    std::fwrite(input.data(), 1, input.size(), f.get());
+    std::fwrite(contents.data(), 1, contents.size(), f.get());
+    std::fflush(f.get());
     std::rewind(f.get());
     return f;
 }
 
-std::string rest_of(std::FILE *f)
+// What is left for the next read: the rest of the block, then the rest of the file.
+std::string rest_of(input &in)
 {
-    std::string rest;
-    for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
-        rest.push_back(static_cast<char>(c));
+    std::string rest(in.block + in.next, in.end - in.next);
+    char buffer[4096];
+    for (;;) {
+        const auto count = read(in.fd, buffer, sizeof buffer);
+        if (count <= 0) {
+            return rest;
+        }
+        rest.append(buffer, static_cast<std::size_t>(count));
     }
-    return rest;
 }
 
 struct reading {
     std::string input;
-    std::string token;
-    std::string rest; // what the stream still holds afterwards
+    std::vector<std::string> tokens; // read one after the other
+    std::string rest;                // what the input still holds afterwards
 };
 
-TEST(read_token, reads_one_token_as_the_string_conversion_does)
+TEST(read_token, reads_tokens_as_the_string_conversion_does)
 {
     using namespace std::string_literals;
+    const std::string longer_than_a_block(700000, '7');
     const std::vector<reading> cases = {
-        {"123\n456\n", "123", "\n456\n"},
-        {"123 456", "123", " 456"},
-        {" \t\n\v\f\r\n42\tx", "42", "\tx"},
-        {"", "", ""},
-        {" \n\n", "", ""},
-        {"12345", "12345", ""},
-        {"\xca\xe4-a\x80 z", "\xca\xe4-a\x80", " z"},
+        {"123\n456\n", {"123", "456"}, "\n"},
+        {"123 456", {"123"}, " 456"},
+        {" \t\n\v\f\r\n42\tx", {"42"}, "\tx"},
+        {"", {"", ""}, ""},
+        {" \n\n", {""}, ""},
+        {"12345", {"12345", ""}, ""},
+        {"\xca\xe4-a\x80 z", {"\xca\xe4-a\x80", "z"}, ""},
         {"1\0"s
          "2 3",
-         "1\0"s
-         "2",
+         {"1\0"s
+          "2"},
          " 3"},
-        {std::string(100000, '7') + "\n", std::string(100000, '7'), "\n"},
+        {longer_than_a_block + "\n1 2", {longer_than_a_block, "1"}, " 2"},
+        {std::string(300000, ' ') + "5", {"5"}, ""},
     };
     for (const reading &c : cases) {
         SCOPED_TRACE(c.input.substr(0, 20));
-        const file f = stream_of(c.input);
-        std::string token = "left over";
-        EXPECT_TRUE(read_token(f.get(), token));
-        EXPECT_EQ(token, c.token);
-        EXPECT_EQ(rest_of(f.get()), c.rest);
+        const file f = file_of(c.input);
+        input in;
+        in.fd = fileno(f.get());
+        for (const std::string &expected : c.tokens) {
+            text_buffer token;
+            ASSERT_TRUE(read_token(in, token));
+            EXPECT_EQ(std::string(token.data, token.size), expected);
+            EXPECT_EQ(token.data[token.size], '\0');
+        }
+        EXPECT_EQ(rest_of(in), c.rest);
     }
 }
 
 TEST(read_token, reports_a_read_error)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "msvcrt takes reading a write-only stream for end of input";
+    GTEST_SKIP() << "no descriptor here is sure to fail when read";
 #else
-    // A stream opened for writing only fails when read.
-    const file write_only(std::fopen("/dev/null", "w"));
-    ASSERT_NE(write_only, nullptr);
-    std::string token;
-    EXPECT_FALSE(read_token(write_only.get(), token));
-    EXPECT_EQ(token, "");
+    // A descriptor opened for writing only fails when read.
+    input in;
+    in.fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(in.fd, 0);
+    text_buffer token;
+    EXPECT_FALSE(read_token(in, token));
+    close(in.fd);
 #endif
 }
 

@@ -26,27 +26,41 @@ bool write_digits(const std::int32_t *b, std::size_t count, std::FILE *out)
 
 } // namespace
 
-bool is_decimal(const std::string &token)
+void add_digit_arrays_plain(const std::int32_t *a, std::int32_t *b, std::size_t n)
 {
-    return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t s = a[i] + b[i];
+        b[i] = s % 10;
+        b[i + 1] += s / 10;
+    }
 }
 
-void store_digits(const std::string &token, std::int32_t *digits)
+void add_digit_arrays_fast(const std::int32_t *a, std::int32_t *b, std::size_t n)
 {
-    const std::size_t length = token.size();
-    for (std::size_t k = 0; k < length; ++k) {
-        digits[k] = token[length - 1 - k] - '0';
+    std::int32_t carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t s = a[i] + b[i] + carry;
+        if (s >= 0 && s <= 19) { // two digits and a carry: no division needed
+            carry = s >= 10 ? 1 : 0;
+            b[i] = s - 10 * carry;
+        } else {
+            b[i] = s % 10;
+            carry = s / 10;
+        }
     }
+    b[n] += carry;
 }
 
 bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, std::size_t lb,
                       std::FILE *out)
 {
     const std::size_t n = la > lb ? la : lb;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t s = a[i] + b[i];
-        b[i] = s % 10;
-        b[i + 1] += s / 10;
+    // Up to 99 digits, which the program was first made for, the rule as given; beyond, the
+    // same sums with the carry kept in a register.
+    if (n <= 99) {
+        add_digit_arrays_plain(a, b, n);
+    } else {
+        add_digit_arrays_fast(a, b, n);
     }
     return write_digits(b, b[n] != 0 ? n + 1 : n, out);
 }

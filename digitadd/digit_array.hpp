@@ -4,14 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
-
-// Whether token holds nothing but the characters '0' to '9' (an empty token does).
-bool is_decimal(const std::string &token);
-
-// Stores the digits of a decimal token into digits, its last character into element 0.
-// digits must have room for token.size() elements; those beyond it are left as they are.
-void store_digits(const std::string &token, std::int32_t *digits);
 
 // Adds a into b, digit counts la and lb, pushing each carry into the next element of b, then
 // writes the sum to out from its most significant digit down, with no line end. Both arrays
@@ -19,3 +11,14 @@ void store_digits(const std::string &token, std::int32_t *digits);
 // takes the final carry. Returns false if writing failed.
 bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, std::size_t lb,
                       std::FILE *out);
+
+// The two ways that add_digit_arrays adds a into b, its n digits, the carry out of the top
+// going into b[n]; they leave the same values on every input and are exposed so that tests
+// can compare them.
+// The rule as given: each carry is added into the next element of b, in memory, before
+// that element's own addition.
+void add_digit_arrays_plain(const std::int32_t *a, std::int32_t *b, std::size_t n);
+// The same sums with the carry kept in a register and added at the next step (storing it
+// into b[i + 1] and loading it back made every step wait for the one before), and with no
+// division where a sum is that of two digits and a carry.
+void add_digit_arrays_fast(const std::int32_t *a, std::int32_t *b, std::size_t n);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,21 +34,28 @@ struct addition {
     std::string sum;
 };
 
+// The digit array of a decimal text with the given number of elements, units first.
+std::vector<std::int32_t> digits_of(const std::string &text, std::size_t elements)
+{
+    std::vector<std::int32_t> digits(elements, 0);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        digits[k] = text[text.size() - 1 - k] - '0';
+    }
+    return digits;
+}
+
 // Arrays sized as the program sizes them, exactly, so that a sanitizer sees any access
 // beyond them; returns what add_digit_arrays wrote.
 std::string add(const std::string &a_text, const std::string &b_text)
 {
     const std::size_t elements = std::max(a_text.size(), b_text.size()) + 1;
-    std::vector<std::int32_t> a(elements, 0);
-    std::vector<std::int32_t> b(elements, 0);
-    store_digits(a_text, a.data());
-    store_digits(b_text, b.data());
+    const std::vector<std::int32_t> a_before = digits_of(a_text, elements);
+    std::vector<std::int32_t> a = a_before;
+    std::vector<std::int32_t> b = digits_of(b_text, elements);
     const file out(std::tmpfile());
     EXPECT_NE(out, nullptr);
     EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), a_text.size(), b_text.size(), out.get()));
-    std::vector<std::int32_t> a_again(elements, 0);
-    store_digits(a_text, a_again.data());
-    EXPECT_EQ(a, a_again) << "a must be unchanged";
+    EXPECT_EQ(a, a_before) << "a must be unchanged";
     return contents_of(out.get());
 }
 
@@ -99,6 +107,39 @@ TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
     EXPECT_EQ(b, (std::vector<std::int32_t>{0, 0, 1}));
 }
 
+// Random digit arrays of random lengths, either the longer, with runs of nines for long
+// carries; also values beyond digits, which the fast path must treat as the rule does.
+TEST(add_digit_arrays, fast_path_leaves_the_values_of_the_plain_rule)
+{
+    std::mt19937 random(20261221);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int run = 0; run < 5000; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto n = static_cast<std::size_t>(pick(0, 1) == 0 ? pick(0, 20) : pick(0, 3000));
+        const bool wild = pick(0, 9) == 0;
+        const int nine_one_in = pick(0, 1) == 0 ? 2 : 10;
+        std::vector<std::int32_t> a(n + 1, 0);
+        std::vector<std::int32_t> b(n + 1, 0);
+        const std::size_t la = n - static_cast<std::size_t>(pick(0, static_cast<int>(n)) / 2);
+        const std::size_t lb = n - static_cast<std::size_t>(pick(0, static_cast<int>(n)) / 2);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto digit = [&] { return pick(0, nine_one_in - 1) == 0 ? 9 : pick(0, 9); };
+            a[i] = i < la ? digit() : 0;
+            b[i] = i < lb ? digit() : 0;
+            if (wild && pick(0, 20) == 0) {
+                b[i] = pick(-1000, 1000);
+            }
+        }
+        std::vector<std::int32_t> plain = b;
+        std::vector<std::int32_t> fast = b;
+        add_digit_arrays_plain(a.data(), plain.data(), n);
+        add_digit_arrays_fast(a.data(), fast.data(), n);
+        ASSERT_EQ(fast, plain);
+    }
+}
+
 TEST(add_digit_arrays, reports_a_write_error)
 {
     // A stream opened for reading only fails when written.
@@ -113,20 +154,6 @@ TEST(add_digit_arrays, reports_a_write_error)
     std::vector<std::int32_t> a = {1, 0};
     std::vector<std::int32_t> b = {2, 0};
     EXPECT_FALSE(add_digit_arrays(a.data(), b.data(), 1, 1, read_only.get()));
-}
-
-TEST(is_decimal, accepts_only_the_digits_0_to_9)
-{
-    using namespace std::string_literals;
-    for (const std::string &token : {""s, "0"s, "0123456789"s, "007"s}) {
-        EXPECT_TRUE(is_decimal(token)) << token;
-    }
-    for (const std::string &token :
-         {"a"s, "-1"s, "+1"s, "1.5"s, "12x"s, "/"s, ":"s, "\x80"s, "\xca\xe4"s,
-          "1\0"s
-          "2"s}) {
-        EXPECT_FALSE(is_decimal(token)) << token;
-    }
 }
 
 } // namespace

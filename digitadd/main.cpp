@@ -1,7 +1,7 @@
 // digitadd: reads two non-negative decimal integers a and b and writes only the digits of
 // their sum, adding them as arrays of digit values.
 #include "digit_array.hpp"
-#include "read_token.hpp"
+#include "read_operand.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
-#include <vector>
 
 namespace
 {
@@ -28,36 +26,41 @@ int reject(const char *operand)
     return 1;
 }
 
+constexpr char read_failed[] = "cannot read standard input";
+
 } // namespace
 
 int main()
 {
     try {
-        std::string a_text;
-        std::string b_text;
-        if (!read_token(stdin, a_text)) {
-            return fail("cannot read standard input");
-        }
-        if (!is_decimal(a_text)) {
+        input in;
+        digit_buffer a;
+        digit_buffer b;
+        switch (read_operand(in, a)) {
+        case reading::failed:
+            return fail(read_failed);
+        case reading::not_decimal:
             return reject("a");
+        case reading::ok:
+            break;
         }
-        if (!read_token(stdin, b_text)) {
-            return fail("cannot read standard input");
-        }
-        if (!is_decimal(b_text)) {
+        switch (read_operand(in, b)) {
+        case reading::failed:
+            return fail(read_failed);
+        case reading::not_decimal:
             return reject("b");
+        case reading::ok:
+            break;
         }
 
-        const std::size_t la = a_text.size();
-        const std::size_t lb = b_text.size();
-        // One element more than the longer operand, for the final carry.
+        const std::size_t la = a.size;
+        const std::size_t lb = b.size;
+        // Both as long as the longer operand, and one element more for the final carry.
         const std::size_t elements = std::max(la, lb) + 1;
-        std::vector<std::int32_t> a(elements, 0);
-        std::vector<std::int32_t> b(elements, 0);
-        store_digits(a_text, a.data());
-        store_digits(b_text, b.data());
+        extend_with_zeros(a, elements);
+        extend_with_zeros(b, elements);
 
-        if (!add_digit_arrays(a.data(), b.data(), la, lb, stdout) || std::fflush(stdout) != 0) {
+        if (!add_digit_arrays(a.data, b.data, la, lb, stdout) || std::fflush(stdout) != 0) {
             return fail("cannot write standard output");
         }
         return 0;

@@ -56,6 +56,9 @@ CASES = [
          b"1" * 5000, b"8" * 4999, b"1" + b"9" * 4999),
     sums("a million digits", b"5" * 10**6 + b"\n" + b"5" * 10**6 + b"\n",
          b"5" * 10**6, b"5" * 10**6, b"1" + b"1" * (10**6 - 1) + b"0"),
+    sums("operands around the size of a read",
+         b"9" * (1 << 18) + b"\n" + b"1" * ((1 << 18) + 1) + b"\n" + b"7" * ((1 << 18) - 1),
+         b"9" * (1 << 18), b"1" * ((1 << 18) + 1), b"2" + b"1" * ((1 << 18) - 1) + b"0"),
     # bigadd: reading
     sums("both operands on one line", b"12 34\n", b"12", b"34", b"46"),
     sums("white space of every kind is skipped", b"\n\n  \t12\r\n\v\f 34\t rest\n",
@@ -106,6 +109,9 @@ CASES += [
     digits("operands longer than 99 digits", b"9" * 100 + b" " + b"9" * 100,
            b"1" + b"9" * 99 + b"8"),
     digits("a million digits", b"5" * 10**6 + b"\n" + b"4" * 10**6 + b"\n", b"9" * 10**6),
+    digits("operands around the size of a read",
+           b"9" * ((1 << 18) - 1) + b" " + b"0" * (1 << 18) + b"1\n",
+           b"01" + b"0" * ((1 << 18) - 1)),
     # digitadd: reading
     digits("second operand missing", b"007\n", b"007"),
     digits("empty input", b"", b""),

@@ -1,0 +1,68 @@
+#include "decimal_text.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string random_digits(std::size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string text(count, '0');
+    for (char &c : text) {
+        c = static_cast<char>('0' + digit(random));
+    }
+    return text;
+}
+
+void reverse_text_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::string text = random_digits(n, 1);
+    while (state.KeepRunning()) {
+        reverse_text(text.data());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+template <void (*add)(char *, char *, char *)> void add_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::string a = random_digits(n, 1);
+    std::string b = random_digits(n, 2);
+    std::vector<char> sum(n + 2);
+    while (state.KeepRunning()) {
+        add(a.data(), b.data(), sum.data());
+        benchmark::DoNotOptimize(sum.data());
+    }
+    // Bytes of both operands read per addition.
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+
+void add_decimal_texts_benchmark(benchmark::State &state)
+{
+    add_benchmark<add_decimal_texts>(state);
+}
+void add_decimal_texts_plain_benchmark(benchmark::State &state)
+{
+    add_benchmark<add_decimal_texts_plain>(state);
+}
+void add_decimal_texts_fast_benchmark(benchmark::State &state)
+{
+    add_benchmark<add_decimal_texts_fast>(state);
+}
+
+} // namespace
+
+BENCHMARK(reverse_text_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_plain_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_fast_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);

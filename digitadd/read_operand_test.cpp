@@ -1,0 +1,147 @@
+#include "read_operand.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define fileno _fileno
+#define read _read
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+struct closer {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using file = std::unique_ptr<std::FILE, closer>;
+
+// A file holding contents, to be read from its start through its descriptor.
+file file_of(const std::string &contents)
+{
+    file f(std::tmpfile());
+    EXPECT_NE(f, nullptr);
+    std::fwrite(contents.data(), 1, contents.size(), f.get());
+    std::fflush(f.get());
+    std::rewind(f.get());
+    return f;
+}
+
+// What is left for the next read: the rest of the block, then the rest of the file.
+std::string rest_of(input &in)
+{
+    std::string rest(in.block + in.next, in.end - in.next);
+    char buffer[4096];
+    for (;;) {
+        const auto count = read(in.fd, buffer, sizeof buffer);
+        if (count <= 0) {
+            return rest;
+        }
+        rest.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// The digits of a decimal text as the array holds them, most significant last.
+std::vector<std::int32_t> units_first(const std::string &text)
+{
+    std::vector<std::int32_t> digits;
+    for (std::size_t k = text.size(); k > 0; --k) {
+        digits.push_back(text[k - 1] - '0');
+    }
+    return digits;
+}
+
+struct case_of_reading {
+    std::string input;
+    std::vector<std::string> tokens; // read one after the other
+    std::string rest;                // what the input still holds afterwards
+};
+
+TEST(read_operand, reads_decimal_tokens_as_the_string_conversion_does)
+{
+    const std::string longer_than_a_block = std::string(300000, '1') + std::string(400000, '2');
+    const std::vector<case_of_reading> cases = {
+        {"123\n456\n", {"123", "456"}, "\n"},
+        {"123 456", {"123"}, " 456"},
+        {" \t\n\v\f\r\n42\tx", {"42"}, "\tx"},
+        {"", {"", ""}, ""},
+        {" \n\n", {""}, ""},
+        {"007", {"007", ""}, ""},
+        {longer_than_a_block + "\n1 2", {longer_than_a_block, "1"}, " 2"},
+        {std::string(300000, ' ') + "5", {"5"}, ""},
+    };
+    for (const case_of_reading &c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 20));
+        const file f = file_of(c.input);
+        input in;
+        in.fd = fileno(f.get());
+        for (const std::string &expected : c.tokens) {
+            digit_buffer digits;
+            ASSERT_EQ(read_operand(in, digits), reading::ok);
+            EXPECT_EQ(std::vector<std::int32_t>(digits.data, digits.data + digits.size),
+                      units_first(expected));
+        }
+        EXPECT_EQ(rest_of(in), c.rest);
+    }
+}
+
+TEST(read_operand, rejects_any_character_but_the_digits_0_to_9)
+{
+    using namespace std::string_literals;
+    for (const std::string &token :
+         {"a"s, "-1"s, "+1"s, "1.5"s, "12x"s, "/"s, ":"s, "\x80"s, "\xca\xe4"s,
+          "1\0"s
+          "2"s,
+          std::string(70000, '3') + "x"}) {
+        SCOPED_TRACE(token.substr(0, 20));
+        const file f = file_of(token + " 1");
+        input in;
+        in.fd = fileno(f.get());
+        digit_buffer digits;
+        EXPECT_EQ(read_operand(in, digits), reading::not_decimal);
+    }
+}
+
+TEST(read_operand, reports_a_read_error)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "no descriptor here is sure to fail when read";
+#else
+    // A descriptor opened for writing only fails when read.
+    input in;
+    in.fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(in.fd, 0);
+    digit_buffer digits;
+    EXPECT_EQ(read_operand(in, digits), reading::failed);
+    close(in.fd);
+#endif
+}
+
+TEST(extend_with_zeros, fills_the_elements_beyond_the_digits)
+{
+    const file f = file_of("123");
+    input in;
+    in.fd = fileno(f.get());
+    digit_buffer digits;
+    ASSERT_EQ(read_operand(in, digits), reading::ok);
+    extend_with_zeros(digits, 200);
+    ASSERT_GE(digits.capacity, 200U);
+    EXPECT_EQ(std::vector<std::int32_t>(digits.data, digits.data + 200), [] {
+        std::vector<std::int32_t> expected(200, 0);
+        expected[0] = 3;
+        expected[1] = 2;
+        expected[2] = 1;
+        return expected;
+    }());
+}
+
+} // namespace
