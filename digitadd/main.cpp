@@ -20,13 +20,21 @@ int fail(const char *what)
     return 1;
 }
 
-int reject(const char *operand)
+// Reads the operand called name into digits. Returns 0, or the exit status once it has
+// reported why the operand cannot be had.
+int read_checked(input &in, digit_buffer &digits, const char *name)
 {
-    std::fprintf(stderr, "digitadd: operand %s is not a decimal number\n", operand);
-    return 1;
+    switch (read_operand(in, digits)) {
+    case reading::ok:
+        return 0;
+    case reading::not_decimal:
+        std::fprintf(stderr, "digitadd: operand %s is not a decimal number\n", name);
+        return 1;
+    case reading::failed:
+        break;
+    }
+    return fail("cannot read standard input");
 }
-
-constexpr char read_failed[] = "cannot read standard input";
 
 } // namespace
 
@@ -36,21 +44,11 @@ int main()
         input in;
         digit_buffer a;
         digit_buffer b;
-        switch (read_operand(in, a)) {
-        case reading::failed:
-            return fail(read_failed);
-        case reading::not_decimal:
-            return reject("a");
-        case reading::ok:
-            break;
+        if (const int status = read_checked(in, a, "a"); status != 0) {
+            return status;
         }
-        switch (read_operand(in, b)) {
-        case reading::failed:
-            return fail(read_failed);
-        case reading::not_decimal:
-            return reject("b");
-        case reading::ok:
-            break;
+        if (const int status = read_checked(in, b, "b"); status != 0) {
+            return status;
         }
 
         const std::size_t la = a.size;

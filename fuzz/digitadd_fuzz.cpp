@@ -41,15 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     const auto [a_text, b_text] = reference::two_tokens(bytes);
 
-    // One reader for all runs, set back to its start: clearing a new block each run would
-    // cost more than the run.
+    // One reader for all runs: clearing a new block each run would cost more than the run.
     static auto *const in = new input;
-    in->fd = memory_input(data, size);
-    in->next = in->end = 0;
-    in->at_end = false;
-    if (in->fd < 0) {
-        std::abort();
-    }
+    read_from_memory(*in, data, size);
     digit_buffer a;
     digit_buffer b;
     const reading a_read = read_operand(*in, a);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,4 +26,18 @@ inline int memory_input(const std::uint8_t *data, std::size_t size)
         written += static_cast<std::size_t>(count);
     }
     return lseek(fd, 0, SEEK_SET) == 0 ? fd : -1;
+}
+
+// Sets in, a program's block reader, to read the given bytes from their start, as if they
+// were the whole of standard input.
+template <typename reader>
+void read_from_memory(reader &in, const std::uint8_t *data, std::size_t size)
+{
+    in.fd = memory_input(data, size);
+    if (in.fd < 0) {
+        std::abort();
+    }
+    in.next = 0;
+    in.end = 0;
+    in.at_end = false;
 }
