@@ -1,9 +1,9 @@
 #include "read_token.hpp"
+#include "scratch_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,22 +18,6 @@
 
 namespace
 {
-
-struct closer {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using file = std::unique_ptr<std::FILE, closer>;
-
-// A file holding contents, to be read from its start through its descriptor.
-file file_of(const std::string &contents)
-{
-    file f(std::tmpfile());
-    EXPECT_NE(f, nullptr);
-    std::fwrite(contents.data(), 1, contents.size(), f.get());
-    std::fflush(f.get());
-    std::rewind(f.get());
-    return f;
-}
 
 // What is left for the next read: the rest of the block, then the rest of the file.
 std::string rest_of(input &in)
@@ -77,7 +61,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
     };
     for (const reading &c : cases) {
         SCOPED_TRACE(c.input.substr(0, 20));
-        const file f = file_of(c.input);
+        const scratch_file f(c.input);
         input in;
         in.fd = fileno(f.get());
         for (const std::string &expected : c.tokens) {

@@ -1,4 +1,5 @@
 #include "digit_array.hpp"
+#include "scratch_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,6 @@
 
 namespace
 {
-
-struct closer {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using file = std::unique_ptr<std::FILE, closer>;
-
-std::string contents_of(std::FILE *f)
-{
-    std::rewind(f);
-    std::string text;
-    for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
-        text.push_back(static_cast<char>(c));
-    }
-    return text;
-}
 
 struct addition {
     std::string a;
@@ -52,11 +38,10 @@ std::string add(const std::string &a_text, const std::string &b_text)
     const std::vector<std::int32_t> a_before = digits_of(a_text, elements);
     std::vector<std::int32_t> a = a_before;
     std::vector<std::int32_t> b = digits_of(b_text, elements);
-    const file out(std::tmpfile());
-    EXPECT_NE(out, nullptr);
+    const scratch_file out;
     EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), a_text.size(), b_text.size(), out.get()));
     EXPECT_EQ(a, a_before) << "a must be unchanged";
-    return contents_of(out.get());
+    return out.contents();
 }
 
 std::string repeated(std::size_t count, char digit)
@@ -101,8 +86,7 @@ TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
 {
     std::vector<std::int32_t> a = {9, 9, 0};
     std::vector<std::int32_t> b = {1, 0, 0};
-    const file out(std::tmpfile());
-    ASSERT_NE(out, nullptr);
+    const scratch_file out;
     EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), 2, 1, out.get()));
     EXPECT_EQ(b, (std::vector<std::int32_t>{0, 0, 1}));
 }
@@ -143,17 +127,18 @@ TEST(add_digit_arrays, fast_path_leaves_the_values_of_the_plain_rule)
 TEST(add_digit_arrays, reports_a_write_error)
 {
     // A stream opened for reading only fails when written.
-    const file read_only(std::fopen(
+    std::FILE *read_only = std::fopen(
 #ifdef _WIN32
         "NUL",
 #else
         "/dev/null",
 #endif
-        "r"));
+        "r");
     ASSERT_NE(read_only, nullptr);
     std::vector<std::int32_t> a = {1, 0};
     std::vector<std::int32_t> b = {2, 0};
-    EXPECT_FALSE(add_digit_arrays(a.data(), b.data(), 1, 1, read_only.get()));
+    EXPECT_FALSE(add_digit_arrays(a.data(), b.data(), 1, 1, read_only));
+    std::fclose(read_only);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "read_operand.hpp"
+#include "scratch_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,22 +19,6 @@
 
 namespace
 {
-
-struct closer {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using file = std::unique_ptr<std::FILE, closer>;
-
-// A file holding contents, to be read from its start through its descriptor.
-file file_of(const std::string &contents)
-{
-    file f(std::tmpfile());
-    EXPECT_NE(f, nullptr);
-    std::fwrite(contents.data(), 1, contents.size(), f.get());
-    std::fflush(f.get());
-    std::rewind(f.get());
-    return f;
-}
 
 // What is left for the next read: the rest of the block, then the rest of the file.
 std::string rest_of(input &in)
@@ -81,7 +65,7 @@ TEST(read_operand, reads_decimal_tokens_as_the_string_conversion_does)
     };
     for (const case_of_reading &c : cases) {
         SCOPED_TRACE(c.input.substr(0, 20));
-        const file f = file_of(c.input);
+        const scratch_file f(c.input);
         input in;
         in.fd = fileno(f.get());
         for (const std::string &expected : c.tokens) {
@@ -103,7 +87,7 @@ TEST(read_operand, rejects_any_character_but_the_digits_0_to_9)
           "2"s,
           std::string(70000, '3') + "x"}) {
         SCOPED_TRACE(token.substr(0, 20));
-        const file f = file_of(token + " 1");
+        const scratch_file f(token + " 1");
         input in;
         in.fd = fileno(f.get());
         digit_buffer digits;
@@ -128,7 +112,7 @@ TEST(read_operand, reports_a_read_error)
 
 TEST(extend_with_zeros, fills_the_elements_beyond_the_digits)
 {
-    const file f = file_of("123");
+    const scratch_file f("123");
     input in;
     in.fd = fileno(f.get());
     digit_buffer digits;
