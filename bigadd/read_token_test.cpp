@@ -1,5 +1,5 @@
 #include "read_token.hpp"
-#include "scratch_file.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,31 +7,13 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define fileno _fileno
-#define read _read
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace
 {
-
-// What is left for the next read: the rest of the block, then the rest of the file.
-std::string rest_of(input &in)
-{
-    std::string rest(in.block + in.next, in.end - in.next);
-    char buffer[4096];
-    for (;;) {
-        const auto count = read(in.fd, buffer, sizeof buffer);
-        if (count <= 0) {
-            return rest;
-        }
-        rest.append(buffer, static_cast<std::size_t>(count));
-    }
-}
 
 struct reading {
     std::string input;
@@ -51,11 +33,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
         {" \n\n", {""}, ""},
         {"12345", {"12345", ""}, ""},
         {"\xca\xe4-a\x80 z", {"\xca\xe4-a\x80", "z"}, ""},
-        {"1\0"s
-         "2 3",
-         {"1\0"s
-          "2"},
-         " 3"},
+        {"1"s + '\0' + "2 3", {"1"s + '\0' + "2"}, " 3"},
         {longer_than_a_block + "\n1 2", {longer_than_a_block, "1"}, " 2"},
         {std::string(300000, ' ') + "5", {"5"}, ""},
     };
@@ -63,7 +41,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
         SCOPED_TRACE(c.input.substr(0, 20));
         const scratch_file f(c.input);
         input in;
-        in.fd = fileno(f.get());
+        in.fd = f.descriptor();
         for (const std::string &expected : c.tokens) {
             text_buffer token;
             ASSERT_TRUE(read_token(in, token));

@@ -1,5 +1,5 @@
 #include "digit_array.hpp"
-#include "scratch_file.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "read_operand.hpp"
-#include "scratch_file.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,31 +8,13 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define fileno _fileno
-#define read _read
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace
 {
-
-// What is left for the next read: the rest of the block, then the rest of the file.
-std::string rest_of(input &in)
-{
-    std::string rest(in.block + in.next, in.end - in.next);
-    char buffer[4096];
-    for (;;) {
-        const auto count = read(in.fd, buffer, sizeof buffer);
-        if (count <= 0) {
-            return rest;
-        }
-        rest.append(buffer, static_cast<std::size_t>(count));
-    }
-}
 
 // The digits of a decimal text as the array holds them, most significant last.
 std::vector<std::int32_t> units_first(const std::string &text)
@@ -67,7 +49,7 @@ TEST(read_operand, reads_decimal_tokens_as_the_string_conversion_does)
         SCOPED_TRACE(c.input.substr(0, 20));
         const scratch_file f(c.input);
         input in;
-        in.fd = fileno(f.get());
+        in.fd = f.descriptor();
         for (const std::string &expected : c.tokens) {
             digit_buffer digits;
             ASSERT_EQ(read_operand(in, digits), reading::ok);
@@ -82,14 +64,12 @@ TEST(read_operand, rejects_any_character_but_the_digits_0_to_9)
 {
     using namespace std::string_literals;
     for (const std::string &token :
-         {"a"s, "-1"s, "+1"s, "1.5"s, "12x"s, "/"s, ":"s, "\x80"s, "\xca\xe4"s,
-          "1\0"s
-          "2"s,
+         {"a"s, "-1"s, "+1"s, "1.5"s, "12x"s, "/"s, ":"s, "\x80"s, "\xca\xe4"s, "1"s + '\0' + "2",
           std::string(70000, '3') + "x"}) {
         SCOPED_TRACE(token.substr(0, 20));
         const scratch_file f(token + " 1");
         input in;
-        in.fd = fileno(f.get());
+        in.fd = f.descriptor();
         digit_buffer digits;
         EXPECT_EQ(read_operand(in, digits), reading::not_decimal);
     }
@@ -114,7 +94,7 @@ TEST(extend_with_zeros, fills_the_elements_beyond_the_digits)
 {
     const scratch_file f("123");
     input in;
-    in.fd = fileno(f.get());
+    in.fd = f.descriptor();
     digit_buffer digits;
     ASSERT_EQ(read_operand(in, digits), reading::ok);
     extend_with_zeros(digits, 200);

@@ -1,13 +1,21 @@
-// A scratch file for a unit test, in the working directory and removed when done with. Not
-// tmpfile(): under Wine, processes that call it at once can be handed the same name.
+// Files for the unit tests of the programs' readers and writers.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// A scratch file in the working directory, removed when done with. Not tmpfile(): under
+// Wine, processes that call it at once can be handed the same name.
 class scratch_file
 {
   public:
@@ -37,6 +45,15 @@ class scratch_file
 
     [[nodiscard]] std::FILE *get() const { return file_; }
 
+    [[nodiscard]] int descriptor() const
+    {
+#ifdef _WIN32
+        return _fileno(file_);
+#else
+        return fileno(file_);
+#endif
+    }
+
     // Everything the file holds, read from its start.
     [[nodiscard]] std::string contents() const
     {
@@ -52,3 +69,22 @@ class scratch_file
     std::string name_;
     std::FILE *file_ = nullptr;
 };
+
+// What a program's block reader leaves for its next read: the rest of its block, then the
+// rest of its file.
+template <typename reader> std::string rest_of(reader &in)
+{
+    std::string rest(in.block + in.next, in.end - in.next);
+    char buffer[4096];
+    for (;;) {
+#ifdef _WIN32
+        const int count = _read(in.fd, buffer, sizeof buffer);
+#else
+        const ssize_t count = read(in.fd, buffer, sizeof buffer);
+#endif
+        if (count <= 0) {
+            return rest;
+        }
+        rest.append(buffer, static_cast<std::size_t>(count));
+    }
+}
