@@ -135,17 +135,14 @@ std::uint64_t add_eight(std::uint64_t a, std::uint64_t b, int &carry)
     return t - not_carried * 0xf6 + zero_chars;
 }
 
-} // namespace
-
-namespace
-{
-
+// The rule from the right-hand ends: digit k from the right of either operand is its
+// character length - 1 - k, and the sum's goes to sum[n - k], leaving sum[0] for a final
+// carry, so nothing needs reversing.
 void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
 {
     const std::size_t n = std::max(la, lb);
     const std::size_t common = std::min(la, lb);
 
-    // Digit k from the right goes to sum[n - k], leaving sum[0] for a final carry.
     std::size_t k = 0;
     int carry = 0;
     while (k < n) {
