@@ -135,16 +135,19 @@ reading read_operand(input &in, digit_buffer &digits)
         }
         digits.size += count;
         in.next = stop;
-        if (in.next < in.end || !fill(in) || in.at_end) {
+        if (in.next < in.end) {
+            break; // ended by white space, which stays unread
+        }
+        if (!fill(in)) {
+            return reading::failed;
+        }
+        if (in.at_end) {
             break;
         }
     }
-    if (in.at_end || in.next < in.end) {
-        // The units digit into element 0.
-        std::reverse(digits.data, digits.data + digits.size);
-        return reading::ok;
-    }
-    return reading::failed;
+    // The units digit into element 0.
+    std::reverse(digits.data, digits.data + digits.size);
+    return reading::ok;
 }
 
 void extend_with_zeros(digit_buffer &digits, std::size_t count)
