@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,8 +61,27 @@ void add_decimal_texts_fast_benchmark(benchmark::State &state)
     add_benchmark<add_decimal_texts_fast>(state);
 }
 
+// The streamed sum of two digit texts, written to the null device.
+void write_sum_streamed_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string a = random_digits(n, 1);
+    const std::string b = random_digits(n, 2);
+#ifdef _WIN32
+    std::FILE *out = std::fopen("NUL", "wb");
+#else
+    std::FILE *out = std::fopen("/dev/null", "wb");
+#endif
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out));
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(write_sum_streamed_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(reverse_text_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_plain_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);

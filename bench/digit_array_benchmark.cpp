@@ -5,70 +5,41 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
-#include <vector>
+#include <string>
 
 namespace
 {
 
-std::vector<std::int32_t> random_digits(std::size_t count, unsigned seed)
+std::string random_digits(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<std::int32_t> digit(0, 9);
-    std::vector<std::int32_t> digits(count + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        digits[i] = digit(random);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string text(count, '0');
+    for (char &c : text) {
+        c = static_cast<char>('0' + digit(random));
     }
-    return digits;
+    return text;
 }
 
-// The whole of add_digit_arrays, the writing of the sum included (to the null device). b
-// keeps the sum of each round, digits again, so the next round adds like the first.
-void add_digit_arrays_benchmark(benchmark::State &state)
+// The whole of writing a sum of two n-digit operands, to the null device.
+void write_digit_sum_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::int32_t> a = random_digits(n, 1);
-    std::vector<std::int32_t> b = random_digits(n, 2);
+    const std::string a = random_digits(n, 1);
+    const std::string b = random_digits(n, 2);
 #ifdef _WIN32
     std::FILE *out = std::fopen("NUL", "wb");
 #else
     std::FILE *out = std::fopen("/dev/null", "wb");
 #endif
     while (state.KeepRunning()) {
-        b[n] = 0;
-        benchmark::DoNotOptimize(add_digit_arrays(a.data(), b.data(), n, n, out));
+        benchmark::DoNotOptimize(write_digit_sum(a.data(), n, b.data(), n, out));
     }
     std::fclose(out);
-    // Bytes of both arrays read per addition.
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0) *
-                            static_cast<std::int64_t>(sizeof(std::int32_t)));
-}
-
-template <void (*add)(const std::int32_t *, std::int32_t *, std::size_t)>
-void add_only_benchmark(benchmark::State &state)
-{
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::int32_t> a = random_digits(n, 1);
-    std::vector<std::int32_t> b = random_digits(n, 2);
-    while (state.KeepRunning()) {
-        b[n] = 0;
-        add(a.data(), b.data(), n);
-        benchmark::DoNotOptimize(b.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0) *
-                            static_cast<std::int64_t>(sizeof(std::int32_t)));
-}
-
-void add_digit_arrays_plain_benchmark(benchmark::State &state)
-{
-    add_only_benchmark<add_digit_arrays_plain>(state);
-}
-void add_digit_arrays_fast_benchmark(benchmark::State &state)
-{
-    add_only_benchmark<add_digit_arrays_fast>(state);
+    // Digits of both operands read per sum.
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
 } // namespace
 
-BENCHMARK(add_digit_arrays_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
-BENCHMARK(add_digit_arrays_plain_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
-BENCHMARK(add_digit_arrays_fast_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(write_digit_sum_benchmark)->Arg(99)->RangeMultiplier(10)->Range(1000, 10'000'000);

@@ -1,4 +1,5 @@
 #include "decimal_text.hpp"
+#include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,40 @@ std::string add_with(adder add, std::string a, std::string b)
     return text;
 }
 
+bool is_all_digits(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What write_sum_streamed writes for a and b.
+std::string streamed(const std::string &a, const std::string &b)
+{
+    const scratch_file out;
+    EXPECT_TRUE(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()));
+    return out.contents();
+}
+
+// What the program writes as the sum of the operands a and b, as read.
+std::string made_and_written(const std::string &a, const std::string &b)
+{
+    decimal_sum sum;
+    EXPECT_TRUE(make_sum({a.data(), a.size(), is_all_digits(a)},
+                         {b.data(), b.size(), is_all_digits(b)}, sum));
+    const scratch_file out;
+    EXPECT_TRUE(write_sum(sum, out.get()));
+    return out.contents();
+}
+
 // The sum by every way of adding, which must agree.
 std::string add(const std::string &a, const std::string &b)
 {
     std::string plain = add_with(add_decimal_texts_plain, a, b);
     EXPECT_EQ(add_with(add_decimal_texts_fast, a, b), plain) << "the fast path differs";
     EXPECT_EQ(add_with(add_decimal_texts, a, b), plain);
+    EXPECT_EQ(made_and_written(a, b), plain) << "the sum as the program writes it differs";
+    if (is_all_digits(a) && is_all_digits(b)) {
+        EXPECT_EQ(streamed(a, b), plain) << "the streamed sum differs";
+    }
     return plain;
 }
 
@@ -94,6 +123,9 @@ TEST(add_decimal_texts, gives_the_defined_result_for_other_characters)
         {"\x80", "1", "+"},  // -128 + 49 - 96 = -175: digit -5, carry -17, dropped
         {"z", "z", ">8"},    // 122 + 122 - 96 = 148: digit 8, carry 14 written as '>'
         {"1\xff", "", "-'"}, // -1 - 48 = -49: digit -9, carry -4; then 49 - 4 - 48 = -3
+        // Long enough for the fast paths, whose eight-character steps must not take eight
+        // characters other than digits for digits.
+        {"abcdefgh" + std::string(593, '0'), "1", "545679006" + std::string(592, '0') + "1"},
     };
     for (const addition &c : cases) {
         SCOPED_TRACE("a=" + c.a + " b=" + c.b);
@@ -123,7 +155,11 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
                 c = static_cast<char>(1 + pick(255)); // any byte but the terminator
             }
             text.push_back(c);
+            if (pick(other_one_in * 8) == 0) {
+                text.append(8, static_cast<char>(':' + pick(60))); // a word of them
+            }
         }
+        text.resize(std::min(text.size(), length));
         return text;
     };
     for (int run = 0; run < 20000; ++run) {
@@ -132,6 +168,54 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string plain = add_with(add_decimal_texts_plain, a, b);
         ASSERT_EQ(add_with(add_decimal_texts_fast, a, b), plain) << "a=" << a << " b=" << b;
+    }
+}
+
+// Digits only, long enough to cross the blocks that the sum is written in, with runs of nines
+// that pass a carry across a block's end and the end of the shorter operand.
+TEST(write_sum_streamed, gives_the_bytes_of_the_plain_rule)
+{
+    constexpr std::size_t block = std::size_t{1} << 16;
+    std::mt19937 random(20261222);
+    const auto pick = [&](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    const auto length = [&]() {
+        switch (pick(3)) {
+        case 0:
+            return pick(40);
+        case 1:
+            return block * (1 + pick(2)) + pick(17) - 8;
+        default:
+            return pick(3 * block);
+        }
+    };
+    const auto operand = [&](std::size_t n) {
+        std::string text(n, '0');
+        for (char &c : text) {
+            c = static_cast<char>('0' + pick(10));
+        }
+        // A run of nines ending at a block's end, counted from the sum's top, or anywhere.
+        if (n > 0) {
+            const std::size_t end = pick(2) == 0 ? std::min(n, block) : pick(n + 1);
+            const std::size_t begin = end - std::min(end, pick(3) == 0 ? pick(2 * block) : 20);
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                      text.begin() + static_cast<std::ptrdiff_t>(end), '9');
+        }
+        return text;
+    };
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string a = operand(length());
+        std::string b = operand(pick(4) == 0 ? a.size() : length());
+        if (pick(4) == 0) {
+            // All nines against the other's digits: a carry from the very bottom to the top.
+            for (std::size_t k = 1; k <= std::min(a.size(), b.size()); ++k) {
+                b[b.size() - k] = static_cast<char>('9' - (a[a.size() - k] - '0'));
+            }
+        }
+        const std::string plain = add_with(add_decimal_texts_plain, a, b);
+        ASSERT_EQ(streamed(a, b), plain) << "lengths " << a.size() << " and " << b.size();
     }
 }
 

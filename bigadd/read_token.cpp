@@ -1,13 +1,17 @@
 #include "read_token.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,115 +24,205 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The end of the run of token characters that starts at p, at most at end. White space is
-// all at or below ' ', so words of eight bytes none of which is are passed at one step: it
-// makes scanning a long token several times faster than a test of every byte.
-const char *token_end(const char *p, const char *end)
+bool is_digit(char c)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
+    return c >= '0' && c <= '9';
+}
+
+// Whether a block of 64 bytes holds a byte at or below ' ', which all white space is, and
+// whether it holds one that is not a digit. Written as plain loops over every byte, which
+// the compiler turns into a few vector operations: it makes scanning a long token many times
+// faster than a test of every byte in turn.
+constexpr std::size_t scan_block = 64;
+
+struct block_scan {
+    bool any_low;
+    bool any_stranger;
+};
+
+block_scan scan(const char *bytes)
+{
+    unsigned char low = 0;
+    unsigned char stranger = 0;
+    for (std::size_t i = 0; i < scan_block; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        low |= c <= ' ' ? 1 : 0;
+        stranger |= static_cast<unsigned char>(c - '0') > 9 ? 1 : 0;
+    }
+    return {low != 0, stranger != 0};
+}
+
+// The end of the run of token characters from bytes[p], at most end; clears all_digits if
+// one of them is not a digit. Only the bytes' values are looked at, never used to index or
+// to count, so bytes that change under a mapping cannot make the scan unsafe.
+std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
+{
     while (p < end) {
-        if (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            // The high bit of a byte below 0x21 is set here (and maybe that of one above it).
-            if (((word - 0x21 * ones) & ~word & 0x80 * ones) == 0) {
-                p += 8;
+        if (end - p >= scan_block) {
+            const block_scan block = scan(bytes + p);
+            if (!block.any_low) {
+                all_digits = all_digits && !block.any_stranger;
+                p += scan_block;
                 continue;
             }
         }
-        if (is_white_space(*p)) {
-            return p;
+        if (is_white_space(bytes[p])) {
+            break;
         }
+        all_digits = all_digits && is_digit(bytes[p]);
         ++p;
     }
     return p;
 }
 
-// Refills in's block once it is used up. Returns false on a read error.
-bool fill(input &in)
+// Room for at least this much before each read, so that reads come in large blocks.
+constexpr std::size_t least_read = std::size_t{1} << 16;
+
+// Reads what is there into in's buffer, growing it where it has too little room left.
+reading fill(input &in)
 {
-    if (in.next < in.end || in.at_end) {
-        return true;
+    if (in.capacity - in.size < least_read) {
+        const std::size_t capacity = in.capacity == 0 ? least_read : in.capacity * 2;
+        void *grown = capacity < in.capacity ? nullptr : std::realloc(in.buffer, capacity);
+        if (grown == nullptr) {
+            return reading::no_memory;
+        }
+        in.buffer = static_cast<char *>(grown);
+        in.bytes = in.buffer;
+        in.capacity = capacity;
     }
     for (;;) {
 #ifdef _WIN32
-        const int count = _read(in.fd, in.block, static_cast<unsigned>(sizeof in.block));
+        const std::size_t room = in.capacity - in.size;
+        const int count = _read(in.fd, in.buffer + in.size,
+                                static_cast<unsigned>(room > INT_MAX ? INT_MAX : room));
 #else
-        const ssize_t count = read(in.fd, in.block, sizeof in.block);
+        const ssize_t count = read(in.fd, in.buffer + in.size, in.capacity - in.size);
 #endif
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0) {
-            return false;
+            return reading::failed;
         }
-        in.next = 0;
-        in.end = static_cast<std::size_t>(count);
+        in.size += static_cast<std::size_t>(count);
         in.at_end = count == 0;
-        return true;
+        return reading::ok;
     }
 }
 
-// Makes room in token for more characters and the terminator.
-void reserve(text_buffer &token, std::size_t more)
+#ifndef _WIN32
+// Reading a page of the mapping that the file no longer has raises SIGBUS; only functions
+// safe in a signal handler are called here.
+extern "C" void on_input_fault(int /*signal*/)
 {
-    const std::size_t needed = token.size + more + 1;
-    if (needed <= token.capacity) {
-        return;
+    constexpr char message[] = "bigadd: standard input changed while it was read\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+        _exit(1);
     }
-    std::size_t capacity = token.capacity == 0 ? 64 : token.capacity;
-    while (capacity < needed) {
-        capacity *= 2;
-    }
-    void *grown = std::realloc(token.data, capacity);
-    if (grown == nullptr) {
-        throw std::bad_alloc();
-    }
-    token.data = static_cast<char *>(grown);
-    token.capacity = capacity;
+    _exit(1);
 }
+
+// Maps in's regular file from its offset to its end; false where it is none or cannot be.
+// Mapping instead of reading saves copying the whole input and touching fresh pages for it.
+bool map_file(input &in)
+{
+    struct stat status = {};
+    if (fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const off_t here = lseek(in.fd, 0, SEEK_CUR);
+    if (here < 0) {
+        return false;
+    }
+    in.offset = here;
+    // A size of 0, as /proc's files give, says nothing about what a read would give.
+    if (status.st_size <= here) {
+        return false;
+    }
+    const off_t start = here - here % static_cast<off_t>(sysconf(_SC_PAGESIZE));
+    if (static_cast<std::uintmax_t>(status.st_size - start) > SIZE_MAX) {
+        return false; // larger than the address space: read as it comes
+    }
+    const auto length = static_cast<std::size_t>(status.st_size - start);
+    void *mapping = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, in.fd, start);
+    if (mapping == MAP_FAILED) {
+        return false;
+    }
+    struct sigaction fault = {};
+    fault.sa_handler = on_input_fault;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGBUS, &fault, nullptr);
+
+    in.mapped = true;
+    in.buffer = static_cast<char *>(mapping);
+    in.capacity = length;
+    in.bytes = in.buffer + (here - start);
+    in.size = static_cast<std::size_t>(status.st_size - here);
+    in.at_end = true;
+    return true;
+}
+#endif
 
 } // namespace
 
-bool read_token(input &in, text_buffer &token)
+input::~input()
 {
-    token.size = 0;
-    reserve(token, 0);
-    token.data[0] = '\0';
+#ifndef _WIN32
+    if (mapped) {
+        munmap(buffer, capacity);
+        return;
+    }
+#endif
+    std::free(buffer);
+}
 
+void open_input(input &in, int fd)
+{
+    in.fd = fd;
+#ifndef _WIN32
+    map_file(in);
+#endif
+}
+
+reading read_token(input &in, token &t)
+{
+    t = token{};
     // Leading white space.
     for (;;) {
-        if (!fill(in)) {
-            return false;
-        }
-        if (in.at_end) {
-            return true;
-        }
-        while (in.next < in.end && is_white_space(in.block[in.next])) {
+        while (in.next < in.size && is_white_space(in.bytes[in.next])) {
             ++in.next;
         }
-        if (in.next < in.end) {
+        if (in.next < in.size || in.at_end) {
             break;
         }
+        if (const reading r = fill(in); r != reading::ok) {
+            return r;
+        }
     }
-    // The token, a block's worth at a time.
+    // The token, as far as it has been read at a time.
+    t.begin = in.next;
     for (;;) {
-        const auto stop =
-            static_cast<std::size_t>(token_end(in.block + in.next, in.block + in.end) - in.block);
-        const std::size_t count = stop - in.next;
-        reserve(token, count);
-        std::memcpy(token.data + token.size, in.block + in.next, count);
-        token.size += count;
-        token.data[token.size] = '\0';
-        in.next = stop;
-        if (in.next < in.end) {
-            return true; // ended by white space, which stays unread
+        in.next = token_end(in.bytes, in.next, in.size, t.all_digits);
+        if (in.next < in.size || in.at_end) {
+            break; // ended by white space, which stays unread, or by the end of input
         }
-        if (!fill(in)) {
-            return false;
-        }
-        if (in.at_end) {
-            return true;
+        if (const reading r = fill(in); r != reading::ok) {
+            return r;
         }
     }
+    t.length = in.next - t.begin;
+    return reading::ok;
+}
+
+void leave_rest(input &in)
+{
+#ifndef _WIN32
+    // Nothing is lost but the rest for the next reader if this fails, so it is not reported.
+    if (in.offset >= 0) {
+        lseek(in.fd, static_cast<off_t>(in.offset + static_cast<long long>(in.next)), SEEK_SET);
+    }
+#else
+    (void)in;
+#endif
 }

@@ -1,37 +1,63 @@
-// Reading an operand the way scanf's "%s" conversion reads a string, in large blocks.
+// Reading operands the way scanf's "%s" conversion reads a string, from standard input held
+// as one run of bytes: a regular file mapped whole, or what has been read so far in a buffer
+// that grows, so that a token is never copied.
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 
-// A text in malloc'd memory that grows as it is read; once read_token has stored into it,
-// data holds size characters and a terminator. Growing a large block with realloc remaps
-// its pages instead of copying them (glibc), so a long operand costs neither a copy per
-// doubling nor twice its size in memory.
-struct text_buffer {
-    char *data = nullptr;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
-
-    text_buffer() = default;
-    text_buffer(const text_buffer &) = delete;
-    text_buffer &operator=(const text_buffer &) = delete;
-    ~text_buffer() { std::free(data); }
-};
-
-// A file descriptor read a block at a time. A read takes whatever is there, up to a block,
-// so it waits only when nothing is, as stdio does; end of input, once seen, is final.
+// Standard input. bytes[0, size) is what is mapped or has been read; next is the first byte
+// not yet used. Growing the buffer with realloc remaps its pages instead of copying them
+// (glibc), so a long input costs neither a copy per doubling nor twice its size in memory.
 struct input {
     int fd = 0;
-    std::size_t next = 0; // first unread byte of block
-    std::size_t end = 0;  // end of the bytes read into block
-    bool at_end = false;
-    char block[1 << 18];
+    const char *bytes = nullptr;
+    std::size_t size = 0;
+    std::size_t next = 0;
+    bool at_end = false; // end of input, once seen, is final
+    // Where bytes[0] lies in the file, when input is a regular file; else -1.
+    long long offset = -1;
+    bool mapped = false;
+    char *buffer = nullptr; // when reading: bytes, with room for capacity
+    std::size_t capacity = 0;
+
+    input() = default;
+    input(const input &) = delete;
+    input &operator=(const input &) = delete;
+    ~input();
 };
 
+// A token: length characters at bytes[begin] of its input, not terminated. all_digits tells
+// whether each of them is '0' to '9', so that the adder need not look again.
+struct token {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+    bool all_digits = true;
+};
+
+enum class reading { ok, failed, no_memory };
+
+// Makes in read the descriptor fd from its current offset. A regular file is mapped from
+// there to its present end when it can be; anything else, or a file that cannot be mapped,
+// is read as it comes. Nothing can fail here: failures show when the input is read. While
+// the file is mapped, a fault in reading it (the file was cut) ends the run with a message
+// and status 1.
+void open_input(input &in, int fd);
+
 // Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
-// stores every character up to the next white space or the end of input in token. The white
-// space that ends the token stays unread, and nothing beyond the block holding it is read.
-// End of input before a token leaves token empty and is no error. Returns false on a read
-// error, with errno telling why. Throws std::bad_alloc when the token does not fit in memory.
-bool read_token(input &in, text_buffer &token);
+// takes every character up to the next white space or the end of input as the token. The
+// white space that ends it stays unread; a read takes whatever is there, so it waits only
+// when nothing is. End of input before a token gives an empty token and is no error. Gives
+// failed on a read error, with errno telling why, and no_memory when the input does not fit.
+reading read_token(input &in, token &t);
+
+// The first character of t.
+inline const char *text_of(const input &in, const token &t)
+{
+    return in.bytes + t.begin;
+}
+
+// Leaves a regular file's offset just after the last token read, so that the next reader of
+// the file gets the rest. (A pipe or terminal cannot be given bytes back; nor, on Windows,
+// can a file read in text mode, whose bytes are not the file's own.)
+void leave_rest(input &in);
+

@@ -12,13 +12,18 @@
 bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, std::size_t lb,
                       std::FILE *out);
 
-// The two ways that add_digit_arrays adds a into b, its n digits, the carry out of the top
-// going into b[n]; they leave the same values on every input and are exposed so that tests
-// can compare them.
-// The rule as given: each carry is added into the next element of b, in memory, before
-// that element's own addition.
-void add_digit_arrays_plain(const std::int32_t *a, std::int32_t *b, std::size_t n);
-// The same sums with the carry kept in a register and added at the next step (storing it
-// into b[i + 1] and loading it back made every step wait for the one before), and with no
-// division where a sum is that of two digits and a carry.
-void add_digit_arrays_fast(const std::int32_t *a, std::int32_t *b, std::size_t n);
+// Writes the digits of a + b to out, with no line end; a and b are la and lb digits '0' to
+// '9', most significant first. Returns false if writing failed.
+bool write_digit_sum(const char *a, std::size_t la, const char *b, std::size_t lb,
+                     std::FILE *out);
+
+// The two ways that write_digit_sum adds, which write the same bytes on every input they
+// take; exposed so that tests can compare them.
+// The rule as given, for operands of up to 99 digits: digit arrays of 100 elements, added by
+// add_digit_arrays.
+bool write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
+                           std::FILE *out);
+// For any length: the digits of the sum from the most significant down as they are added, a
+// block at a time, holding neither digit arrays nor the sum.
+bool write_digit_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+                              std::FILE *out);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,28 +19,25 @@ struct addition {
     std::string sum;
 };
 
-// The digit array of a decimal text with the given number of elements, units first.
-std::vector<std::int32_t> digits_of(const std::string &text, std::size_t elements)
+using writer = bool (*)(const char *, std::size_t, const char *, std::size_t, std::FILE *);
+
+std::string written_by(writer write, const std::string &a, const std::string &b)
 {
-    std::vector<std::int32_t> digits(elements, 0);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        digits[k] = text[text.size() - 1 - k] - '0';
-    }
-    return digits;
+    const scratch_file out;
+    EXPECT_TRUE(write(a.data(), a.size(), b.data(), b.size(), out.get()));
+    return out.contents();
 }
 
-// Arrays sized as the program sizes them, exactly, so that a sanitizer sees any access
-// beyond them; returns what add_digit_arrays wrote.
-std::string add(const std::string &a_text, const std::string &b_text)
+// The sum as the program writes it, which the rule and the streamed sum must agree on where
+// the rule takes the operands.
+std::string add(const std::string &a, const std::string &b)
 {
-    const std::size_t elements = std::max(a_text.size(), b_text.size()) + 1;
-    const std::vector<std::int32_t> a_before = digits_of(a_text, elements);
-    std::vector<std::int32_t> a = a_before;
-    std::vector<std::int32_t> b = digits_of(b_text, elements);
-    const scratch_file out;
-    EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), a_text.size(), b_text.size(), out.get()));
-    EXPECT_EQ(a, a_before) << "a must be unchanged";
-    return out.contents();
+    const std::string sum = written_by(write_digit_sum, a, b);
+    EXPECT_EQ(written_by(write_digit_sum_streamed, a, b), sum) << "the streamed sum differs";
+    if (a.size() <= 99 && b.size() <= 99) {
+        EXPECT_EQ(written_by(write_digit_sum_plain, a, b), sum);
+    }
+    return sum;
 }
 
 std::string repeated(std::size_t count, char digit)
@@ -56,7 +52,7 @@ std::string one_then(std::string rest)
     return rest;
 }
 
-TEST(add_digit_arrays, writes_the_digits_of_the_sum)
+TEST(write_digit_sum, writes_the_digits_of_the_sum)
 {
     const std::string big_nines = repeated(70000, '9'); // longer than one output block
     const std::vector<addition> cases = {
@@ -70,9 +66,11 @@ TEST(add_digit_arrays, writes_the_digits_of_the_sum)
         {"007", "", "007"},
         {"", "42", "42"},
         {"", "", ""},
+        {"12345678", "1", "12345679"},
         {repeated(99, '9'), "1", one_then(repeated(99, '0'))},
         {"1", repeated(99, '9'), one_then(repeated(99, '0'))},
         {repeated(99, '9'), repeated(99, '9'), one_then(repeated(98, '9') + "8")},
+        {repeated(100, '9'), "1", one_then(repeated(100, '0'))},
         {big_nines, "1", one_then(repeated(70000, '0'))},
         {"12345678901234567890", "98765432109876543210", "111111111011111111100"},
     };
@@ -89,42 +87,79 @@ TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
     const scratch_file out;
     EXPECT_TRUE(add_digit_arrays(a.data(), b.data(), 2, 1, out.get()));
     EXPECT_EQ(b, (std::vector<std::int32_t>{0, 0, 1}));
+    EXPECT_EQ(out.contents(), "100");
 }
 
-// Random digit arrays of random lengths, either the longer, with runs of nines for long
-// carries; also values beyond digits, which the fast path must treat as the rule does.
-TEST(add_digit_arrays, fast_path_leaves_the_values_of_the_plain_rule)
+// Random operands of up to 99 digits, either the longer, with runs of nines for long carries:
+// the streamed sum against the rule.
+TEST(write_digit_sum_streamed, gives_the_bytes_of_the_rule)
 {
     std::mt19937 random(20261221);
-    const auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
+    const auto pick = [&](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    const auto operand = [&]() {
+        const std::size_t nine_one_in = pick(2) == 0 ? 2 : 10;
+        std::string text(pick(100), '0');
+        for (char &c : text) {
+            c = static_cast<char>(pick(nine_one_in) == 0 ? '9' : '0' + pick(10));
+        }
+        return text;
     };
     for (int run = 0; run < 5000; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        const auto n = static_cast<std::size_t>(pick(0, 1) == 0 ? pick(0, 20) : pick(0, 3000));
-        const bool wild = pick(0, 9) == 0;
-        const int nine_one_in = pick(0, 1) == 0 ? 2 : 10;
-        std::vector<std::int32_t> a(n + 1, 0);
-        std::vector<std::int32_t> b(n + 1, 0);
-        const std::size_t la = n - static_cast<std::size_t>(pick(0, static_cast<int>(n)) / 2);
-        const std::size_t lb = n - static_cast<std::size_t>(pick(0, static_cast<int>(n)) / 2);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto digit = [&] { return pick(0, nine_one_in - 1) == 0 ? 9 : pick(0, 9); };
-            a[i] = i < la ? digit() : 0;
-            b[i] = i < lb ? digit() : 0;
-            if (wild && pick(0, 20) == 0) {
-                b[i] = pick(-1000, 1000);
-            }
-        }
-        std::vector<std::int32_t> plain = b;
-        std::vector<std::int32_t> fast = b;
-        add_digit_arrays_plain(a.data(), plain.data(), n);
-        add_digit_arrays_fast(a.data(), fast.data(), n);
-        ASSERT_EQ(fast, plain);
+        const std::string a = operand();
+        const std::string b = operand();
+        ASSERT_EQ(written_by(write_digit_sum_streamed, a, b),
+                  written_by(write_digit_sum_plain, a, b))
+            << "a=" << a << " b=" << b;
     }
 }
 
-TEST(add_digit_arrays, reports_a_write_error)
+// Long enough to cross the blocks that the sum is written in, with runs of nines that pass a
+// carry across a block's end and the end of the shorter operand: against a sum done digit by
+// digit from the units up.
+TEST(write_digit_sum_streamed, carries_across_blocks)
+{
+    constexpr std::size_t block = std::size_t{1} << 16;
+    std::mt19937 random(20261222);
+    const auto pick = [&](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    for (int run = 0; run < 60; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::size_t n = block * (1 + pick(2)) + pick(17) - 8;
+        std::string a(n, '0');
+        for (char &c : a) {
+            c = static_cast<char>('0' + pick(10));
+        }
+        std::string b = a;
+        const std::size_t lb = pick(2) == 0 ? n : pick(n);
+        b.erase(0, n - lb);
+        // b's digits are 9 minus a's over a stretch ending at a block's end or anywhere.
+        const std::size_t end = pick(2) == 0 ? std::min(n, block) : pick(n + 1);
+        for (std::size_t p = end - std::min(end, pick(2 * block)); p < end; ++p) {
+            if (p >= n - lb) {
+                b[p - (n - lb)] = static_cast<char>('9' - (a[p] - '0'));
+            } else {
+                a[p] = '9';
+            }
+        }
+        std::string expected(n + 1, '0');
+        int carry = 0;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const int s = (a[n - k] - '0') + (k <= lb ? b[lb - k] - '0' : 0) + carry;
+            expected[n + 1 - k] = static_cast<char>('0' + s % 10);
+            carry = s / 10;
+        }
+        expected.erase(0, carry == 0 ? 1 : 0);
+        if (carry != 0) {
+            expected[0] = '1';
+        }
+        ASSERT_EQ(written_by(write_digit_sum_streamed, a, b), expected);
+    }
+}
+
+TEST(write_digit_sum, reports_a_write_error)
 {
     // A stream opened for reading only fails when written.
     std::FILE *read_only = std::fopen(
@@ -135,9 +170,8 @@ TEST(add_digit_arrays, reports_a_write_error)
 #endif
         "r");
     ASSERT_NE(read_only, nullptr);
-    std::vector<std::int32_t> a = {1, 0};
-    std::vector<std::int32_t> b = {2, 0};
-    EXPECT_FALSE(add_digit_arrays(a.data(), b.data(), 1, 1, read_only));
+    EXPECT_FALSE(write_digit_sum("1", 1, "2", 1, read_only));
+    EXPECT_FALSE(write_digit_sum(std::string(200, '1').data(), 200, "2", 1, read_only));
     std::fclose(read_only);
 }
 

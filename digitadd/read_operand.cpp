@@ -1,14 +1,17 @@
 #include "read_operand.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,139 +24,206 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The end of the run of token characters that starts at p, at most at end. White space is
-// all at or below ' ', so words of eight bytes none of which is are passed at one step: it
-// makes scanning a long token several times faster than a test of every byte.
-const char *token_end(const char *p, const char *end)
+bool is_digit(char c)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
+    return c >= '0' && c <= '9';
+}
+
+// Whether a block of 64 bytes holds a byte at or below ' ', which all white space is, and
+// whether it holds one that is not a digit. Written as plain loops over every byte, which
+// the compiler turns into a few vector operations: it makes scanning a long token many times
+// faster than a test of every byte in turn.
+constexpr std::size_t scan_block = 64;
+
+struct block_scan {
+    bool any_low;
+    bool any_stranger;
+};
+
+block_scan scan(const char *bytes)
+{
+    unsigned char low = 0;
+    unsigned char stranger = 0;
+    for (std::size_t i = 0; i < scan_block; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        low |= c <= ' ' ? 1 : 0;
+        stranger |= static_cast<unsigned char>(c - '0') > 9 ? 1 : 0;
+    }
+    return {low != 0, stranger != 0};
+}
+
+// The end of the run of token characters from bytes[p], at most end; clears all_digits if
+// one of them is not a digit. Only the bytes' values are looked at, never used to index or
+// to count, so bytes that change under a mapping cannot make the scan unsafe.
+std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
+{
     while (p < end) {
-        if (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            // The high bit of a byte below 0x21 is set here (and maybe that of one above it).
-            if (((word - 0x21 * ones) & ~word & 0x80 * ones) == 0) {
-                p += 8;
+        if (end - p >= scan_block) {
+            const block_scan block = scan(bytes + p);
+            if (!block.any_low) {
+                all_digits = all_digits && !block.any_stranger;
+                p += scan_block;
                 continue;
             }
         }
-        if (is_white_space(*p)) {
-            return p;
+        if (is_white_space(bytes[p])) {
+            break;
         }
+        all_digits = all_digits && is_digit(bytes[p]);
         ++p;
     }
     return p;
 }
 
-// Stores the values of count characters into digits; returns false if any of them is not
-// '0' to '9'. Testing all of them before deciding, instead of stopping at the first
-// stranger, lets the compiler convert many characters at a step.
-bool store_digits(const char *text, std::size_t count, std::int32_t *digits)
-{
-    unsigned char highest = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto value = static_cast<unsigned char>(text[i] - '0'); // below '0' wraps high
-        highest = std::max(highest, value);
-        digits[i] = value;
-    }
-    return highest <= 9;
-}
+// Room for at least this much before each read, so that reads come in large blocks.
+constexpr std::size_t least_read = std::size_t{1} << 16;
 
-// Refills in's block once it is used up. Returns false on a read error.
-bool fill(input &in)
+// Reads what is there into in's buffer, growing it where it has too little room left.
+reading fill(input &in)
 {
-    if (in.next < in.end || in.at_end) {
-        return true;
+    if (in.capacity - in.size < least_read) {
+        const std::size_t capacity = in.capacity == 0 ? least_read : in.capacity * 2;
+        void *grown = capacity < in.capacity ? nullptr : std::realloc(in.buffer, capacity);
+        if (grown == nullptr) {
+            return reading::no_memory;
+        }
+        in.buffer = static_cast<char *>(grown);
+        in.bytes = in.buffer;
+        in.capacity = capacity;
     }
     for (;;) {
 #ifdef _WIN32
-        const int count = _read(in.fd, in.block, static_cast<unsigned>(sizeof in.block));
+        const std::size_t room = in.capacity - in.size;
+        const int count = _read(in.fd, in.buffer + in.size,
+                                static_cast<unsigned>(room > INT_MAX ? INT_MAX : room));
 #else
-        const ssize_t count = read(in.fd, in.block, sizeof in.block);
+        const ssize_t count = read(in.fd, in.buffer + in.size, in.capacity - in.size);
 #endif
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0) {
-            return false;
+            return reading::failed;
         }
-        in.next = 0;
-        in.end = static_cast<std::size_t>(count);
+        in.size += static_cast<std::size_t>(count);
         in.at_end = count == 0;
-        return true;
+        return reading::ok;
     }
 }
 
-void reserve(digit_buffer &digits, std::size_t count)
+#ifndef _WIN32
+// Reading a page of the mapping that the file no longer has raises SIGBUS; only functions
+// safe in a signal handler are called here.
+extern "C" void on_input_fault(int /*signal*/)
 {
-    if (count <= digits.capacity) {
-        return;
+    constexpr char message[] = "digitadd: standard input changed while it was read\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+        _exit(1);
     }
-    std::size_t capacity = digits.capacity == 0 ? 64 : digits.capacity;
-    while (capacity < count) {
-        capacity *= 2;
-    }
-    if (capacity > SIZE_MAX / sizeof(std::int32_t)) {
-        throw std::bad_alloc();
-    }
-    void *grown = std::realloc(digits.data, capacity * sizeof(std::int32_t));
-    if (grown == nullptr) {
-        throw std::bad_alloc();
-    }
-    digits.data = static_cast<std::int32_t *>(grown);
-    digits.capacity = capacity;
+    _exit(1);
 }
+
+// Maps in's regular file from its offset to its end; false where it is none or cannot be.
+// Mapping instead of reading saves copying the whole input and touching fresh pages for it.
+bool map_file(input &in)
+{
+    struct stat status = {};
+    if (fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const off_t here = lseek(in.fd, 0, SEEK_CUR);
+    if (here < 0) {
+        return false;
+    }
+    in.offset = here;
+    // A size of 0, as /proc's files give, says nothing about what a read would give.
+    if (status.st_size <= here) {
+        return false;
+    }
+    const off_t start = here - here % static_cast<off_t>(sysconf(_SC_PAGESIZE));
+    if (static_cast<std::uintmax_t>(status.st_size - start) > SIZE_MAX) {
+        return false; // larger than the address space: read as it comes
+    }
+    const auto length = static_cast<std::size_t>(status.st_size - start);
+    void *mapping = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, in.fd, start);
+    if (mapping == MAP_FAILED) {
+        return false;
+    }
+    struct sigaction fault = {};
+    fault.sa_handler = on_input_fault;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGBUS, &fault, nullptr);
+
+    in.mapped = true;
+    in.buffer = static_cast<char *>(mapping);
+    in.capacity = length;
+    in.bytes = in.buffer + (here - start);
+    in.size = static_cast<std::size_t>(status.st_size - here);
+    in.at_end = true;
+    return true;
+}
+#endif
 
 } // namespace
 
-reading read_operand(input &in, digit_buffer &digits)
+input::~input()
 {
-    digits.size = 0;
-    // Leading white space.
-    for (;;) {
-        if (!fill(in)) {
-            return reading::failed;
-        }
-        if (in.at_end) {
-            return reading::ok;
-        }
-        while (in.next < in.end && is_white_space(in.block[in.next])) {
-            ++in.next;
-        }
-        if (in.next < in.end) {
-            break;
-        }
+#ifndef _WIN32
+    if (mapped) {
+        munmap(buffer, capacity);
+        return;
     }
-    // The token, a block's worth at a time, stored most significant digit first.
-    for (;;) {
-        const auto stop =
-            static_cast<std::size_t>(token_end(in.block + in.next, in.block + in.end) - in.block);
-        const std::size_t count = stop - in.next;
-        reserve(digits, digits.size + count);
-        if (!store_digits(in.block + in.next, count, digits.data + digits.size)) {
-            return reading::not_decimal;
-        }
-        digits.size += count;
-        in.next = stop;
-        if (in.next < in.end) {
-            break; // ended by white space, which stays unread
-        }
-        if (!fill(in)) {
-            return reading::failed;
-        }
-        if (in.at_end) {
-            break;
-        }
-    }
-    // The units digit into element 0.
-    std::reverse(digits.data, digits.data + digits.size);
-    return reading::ok;
+#endif
+    std::free(buffer);
 }
 
-void extend_with_zeros(digit_buffer &digits, std::size_t count)
+void open_input(input &in, int fd)
 {
-    reserve(digits, count);
-    if (count > digits.size) {
-        std::fill(digits.data + digits.size, digits.data + count, 0);
+    in.fd = fd;
+#ifndef _WIN32
+    map_file(in);
+#endif
+}
+
+reading read_operand(input &in, operand &o)
+{
+    o = operand{};
+    // Leading white space.
+    for (;;) {
+        while (in.next < in.size && is_white_space(in.bytes[in.next])) {
+            ++in.next;
+        }
+        if (in.next < in.size || in.at_end) {
+            break;
+        }
+        if (const reading r = fill(in); r != reading::ok) {
+            return r;
+        }
     }
+    // The token, as far as it has been read at a time.
+    o.begin = in.next;
+    bool all_digits = true;
+    for (;;) {
+        in.next = token_end(in.bytes, in.next, in.size, all_digits);
+        if (in.next < in.size || in.at_end) {
+            break; // ended by white space, which stays unread, or by the end of input
+        }
+        if (const reading r = fill(in); r != reading::ok) {
+            return r;
+        }
+    }
+    o.length = in.next - o.begin;
+    return all_digits ? reading::ok : reading::not_decimal;
+}
+
+void leave_rest(input &in)
+{
+#ifndef _WIN32
+    // Nothing is lost but the rest for the next reader if this fails, so it is not reported.
+    if (in.offset >= 0) {
+        lseek(in.fd, static_cast<off_t>(in.offset + static_cast<long long>(in.next)), SEEK_SET);
+    }
+#else
+    (void)in;
+#endif
 }

@@ -1,46 +1,54 @@
-// bigadd's reading and adding on one input, against the reference: the same two tokens,
-// the same sum, and a and b unchanged by the addition.
+// bigadd's reading and adding on one input, against the reference: the same two tokens, each
+// found to be digits or not as it is, and the same sum; with the input mapped and read.
 #include "decimal_text.hpp"
 #include "memory_input.hpp"
 #include "read_token.hpp"
 #include "reference.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+namespace
+{
+
+void check(const std::uint8_t *data, std::size_t size, bool mapped)
 {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     const auto [a_expected, b_expected] = reference::two_tokens(bytes);
 
-    // One reader for all runs: clearing a new block each run would cost more than the run.
-    static auto *const in = new input;
-    read_from_memory(*in, data, size);
-    text_buffer a;
-    text_buffer b;
-    if (!read_token(*in, a) || !read_token(*in, b)) {
+    input in;
+    read_from_memory(in, data, size, mapped);
+    token a;
+    token b;
+    if (read_token(in, a) != reading::ok || read_token(in, b) != reading::ok) {
         std::abort();
     }
-    if (std::string(a.data, a.size) != a_expected || std::string(b.data, b.size) != b_expected ||
-        a.data[a.size] != '\0' || b.data[b.size] != '\0') {
+    const operand a_read = {text_of(in, a), a.length, a.all_digits};
+    const operand b_read = {text_of(in, b), b.length, b.all_digits};
+    if (std::string(a_read.text, a.length) != a_expected ||
+        std::string(b_read.text, b.length) != b_expected ||
+        a.all_digits != reference::is_decimal(a_expected) ||
+        b.all_digits != reference::is_decimal(b_expected)) {
         std::abort();
     }
 
-    // Sized exactly as bigadd sizes it, so that the sanitizer catches a write beyond it.
-    const std::size_t room = std::max(a.size, b.size) + 2;
-    const auto sum = std::make_unique<char[]>(room);
-    add_decimal_texts(a.data, b.data, sum.get());
-    if (std::string(a.data, a.size) != a_expected || std::string(b.data, b.size) != b_expected) {
-        std::abort(); // a or b not restored
-    }
-    const std::string expected =
-        reference::decimal_text_sum(reference::as_text(a_expected), reference::as_text(b_expected));
-    if (std::strlen(sum.get()) != expected.size() || expected != sum.get()) {
+    decimal_sum sum;
+    memory_output out;
+    if (!make_sum(a_read, b_read, sum) || !write_sum(sum, out.get())) {
         std::abort();
     }
+    if (out.text() != reference::decimal_text_sum(reference::as_text(a_expected),
+                                                  reference::as_text(b_expected))) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    check(data, size, true);
+    check(data, size, false);
     return 0;
 }

@@ -2,11 +2,12 @@
 // its first two bytes say where a ends and b begins.
 #include "decimal_text.hpp"
 #include "digit_array.hpp"
+#include "memory_input.hpp"
+#include "reference.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,28 +30,49 @@ void compare_decimal_texts(std::string a, std::string b)
     }
 }
 
-// Digit arrays from the bytes: mostly digits (byte mod 10), now and then a byte's own value,
-// which the fast path must also treat as the rule does.
-std::vector<std::int32_t> digits_of(const std::string &text, std::size_t elements)
+// Digits from the bytes: mostly a byte's value mod 10, but 0xff and the byte k after it stand
+// for a run of k * 512 nines, so that carries cross the blocks that sums are written in.
+std::string digits_of(const std::string &bytes)
 {
-    std::vector<std::int32_t> digits(elements, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        digits[i] = byte >= 250 ? byte - 300 : byte % 10;
+    constexpr std::size_t longest = std::size_t{1} << 18; // keeps a run quick
+    std::string digits;
+    for (std::size_t i = 0; i < bytes.size() && digits.size() < longest; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0xff && i + 1 < bytes.size()) {
+            digits.append(static_cast<unsigned char>(bytes[++i]) * std::size_t{512}, '9');
+        } else {
+            digits.push_back(static_cast<char>('0' + byte % 10));
+        }
     }
     return digits;
 }
 
-void compare_digit_arrays(const std::string &a_text, const std::string &b_text)
+void compare_streamed_sums(const std::string &a_bytes, const std::string &b_bytes)
 {
-    const std::size_t n = std::max(a_text.size(), b_text.size());
-    const std::vector<std::int32_t> a = digits_of(a_text, n + 1);
-    std::vector<std::int32_t> plain = digits_of(b_text, n + 1);
-    std::vector<std::int32_t> fast = plain;
-    add_digit_arrays_plain(a.data(), plain.data(), n);
-    add_digit_arrays_fast(a.data(), fast.data(), n);
-    if (plain != fast) {
+    std::string a = digits_of(a_bytes);
+    std::string b = digits_of(b_bytes);
+
+    std::vector<char> plain(std::max(a.size(), b.size()) + 2);
+    add_decimal_texts_plain(a.data(), b.data(), plain.data());
+    memory_output text_sum;
+    if (!write_sum_streamed(a.data(), a.size(), b.data(), b.size(), text_sum.get()) ||
+        text_sum.text() != plain.data()) {
         std::abort();
+    }
+
+    memory_output digit_sum;
+    if (!write_digit_sum_streamed(a.data(), a.size(), b.data(), b.size(), digit_sum.get()) ||
+        digit_sum.text() != reference::digit_sum(a, b)) {
+        std::abort();
+    }
+    if (a.size() <= 99 && b.size() <= 99) {
+        memory_output streamed;
+        memory_output rule;
+        if (!write_digit_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) ||
+            !write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) ||
+            streamed.text() != rule.text()) {
+            std::abort();
+        }
     }
 }
 
@@ -66,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string a = rest.substr(0, split);
     const std::string b = rest.substr(split);
     compare_decimal_texts(a, b);
-    compare_digit_arrays(a, b);
+    compare_streamed_sums(a, b);
     return 0;
 }

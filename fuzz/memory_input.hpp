@@ -3,41 +3,79 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 // Returns a descriptor positioned at the start of a file in memory holding exactly the
-// given bytes; the same file is reused from one call to the next.
+// given bytes; the same file is reused from one call to the next. Aborts if it cannot.
 inline int memory_input(const std::uint8_t *data, std::size_t size)
 {
     static const int fd = memfd_create("fuzz-input", 0);
     if (fd < 0 || ftruncate(fd, 0) != 0) {
-        return -1;
+        std::abort();
     }
     std::size_t written = 0;
     while (written < size) {
         const ssize_t count =
             pwrite(fd, data + written, size - written, static_cast<off_t>(written));
         if (count <= 0) {
-            return -1;
+            std::abort();
         }
         written += static_cast<std::size_t>(count);
     }
-    return lseek(fd, 0, SEEK_SET) == 0 ? fd : -1;
-}
-
-// Sets in, a program's block reader, to read the given bytes from their start, as if they
-// were the whole of standard input.
-template <typename reader>
-void read_from_memory(reader &in, const std::uint8_t *data, std::size_t size)
-{
-    in.fd = memory_input(data, size);
-    if (in.fd < 0) {
+    if (lseek(fd, 0, SEEK_SET) != 0) {
         std::abort();
     }
-    in.next = 0;
-    in.end = 0;
-    in.at_end = false;
+    return fd;
 }
+
+// Sets in, a program's reader, to read the bytes in memory from their start: mapped as a
+// regular file is, or read as it comes, as a file that cannot be mapped is.
+template <typename reader>
+void read_from_memory(reader &in, const std::uint8_t *data, std::size_t size, bool mapped)
+{
+    const int fd = memory_input(data, size);
+    if (mapped) {
+        open_input(in, fd);
+    } else {
+        in.fd = fd;
+        in.offset = 0;
+    }
+}
+
+// What a writer wrote into a stream in memory.
+class memory_output
+{
+  public:
+    memory_output() : out_(open_memstream(&text_, &length_))
+    {
+        if (out_ == nullptr) {
+            std::abort();
+        }
+    }
+    memory_output(const memory_output &) = delete;
+    memory_output &operator=(const memory_output &) = delete;
+    ~memory_output()
+    {
+        if (out_ != nullptr) {
+            std::fclose(out_);
+        }
+        std::free(text_);
+    }
+    [[nodiscard]] std::FILE *get() const { return out_; }
+    std::string text()
+    {
+        std::fclose(out_);
+        out_ = nullptr;
+        return {text_, length_};
+    }
+
+  private:
+    char *text_ = nullptr;
+    std::size_t length_ = 0;
+    std::FILE *out_;
+};

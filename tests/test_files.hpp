@@ -65,26 +65,25 @@ class scratch_file
         return text;
     }
 
+    // What the next reader of the file gets: the rest from its present offset.
+    [[nodiscard]] std::string rest() const
+    {
+        std::string text;
+        char buffer[4096];
+        for (;;) {
+#ifdef _WIN32
+            const int count = _read(descriptor(), buffer, sizeof buffer);
+#else
+            const ssize_t count = read(descriptor(), buffer, sizeof buffer);
+#endif
+            if (count <= 0) {
+                return text;
+            }
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
   private:
     std::string name_;
     std::FILE *file_ = nullptr;
 };
-
-// What a program's block reader leaves for its next read: the rest of its block, then the
-// rest of its file.
-template <typename reader> std::string rest_of(reader &in)
-{
-    std::string rest(in.block + in.next, in.end - in.next);
-    char buffer[4096];
-    for (;;) {
-#ifdef _WIN32
-        const int count = _read(in.fd, buffer, sizeof buffer);
-#else
-        const ssize_t count = read(in.fd, buffer, sizeof buffer);
-#endif
-        if (count <= 0) {
-            return rest;
-        }
-        rest.append(buffer, static_cast<std::size_t>(count));
-    }
-}
