@@ -74,8 +74,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
                 ASSERT_EQ(read_token(in, t), reading::ok);
                 EXPECT_EQ(std::string(text_of(in, t), t.length), expected);
             }
-            leave_rest(in);
-            EXPECT_EQ(f.rest(), c.rest);
+            EXPECT_EQ(left_unread(in, f), c.rest);
         }
     }
 }

@@ -70,8 +70,7 @@ TEST(read_operand, reads_tokens_as_the_string_conversion_does)
                 ASSERT_EQ(read_operand(in, o), reading::ok);
                 EXPECT_EQ(std::string(digits_of(in, o), o.length), expected);
             }
-            leave_rest(in);
-            EXPECT_EQ(f.rest(), c.rest);
+            EXPECT_EQ(left_unread(in, f), c.rest);
         }
     }
 }

@@ -18,14 +18,19 @@ class Case:
     status: int = 0
     # On failure, what the one line on standard error starts with; on success it is empty.
     error: Optional[bytes] = None
-    # "directory" puts a directory on standard input, so that reading fails.
+    # "directory" puts a directory on standard input, so that reading fails; "nonblocking
+    # pipe" a pipe that holds the bytes, whose writer stays open, so that a read after them
+    # fails with EAGAIN.
     stdin_kind: str = "bytes"
-    # "full" sends standard output to /dev/full, so that writing fails.
+    # "full" sends standard output to /dev/full, so that writing fails; "small file" to a
+    # file that may not grow beyond SMALL_FILE bytes, so that writing fails past them.
     stdout_kind: str = "pipe"
     # A limit on the address space in bytes, for running out of memory.
     memory_limit: Optional[int] = None
     # The locale (LANG and LC_ALL) of the run; unset, the runner's environment has none.
     locale: Optional[str] = None
+    # Where set, standard input is a file, and this is what its next reader must get.
+    rest: Optional[bytes] = None
 
 
 def session(a: bytes, b: bytes, total: bytes) -> bytes:
@@ -37,6 +42,7 @@ def sums(name, stdin, a, b, total):
     return Case("bigadd", name, stdin, session(a, b, total))
 
 
+SMALL_FILE = 3000
 NINES_500 = b"9" * 500
 NOT_ENOUGH_MEMORY = b"bigadd: not enough memory for the operands\n"
 
@@ -67,12 +73,18 @@ CASES = [
     sums("empty input", b"", b"", b"", b""),
     sums("only white space", b" \n\t\n", b"", b"", b""),
     sums("text after b is not read", b"1 2 3 4\n", b"1", b"2", b"3"),
+    Case("bigadd", "a file's rest after b is left for the next reader", b"1 2\nline 3\n",
+         session(b"1", b"2", b"3"), rest=b"\nline 3\n"),
+    Case("bigadd", "the rest is left after a long b", b"7 " + b"1" * 300_000 + b"\nrest\n",
+         session(b"7", b"1" * 300_000, b"1" * 299_999 + b"8"), rest=b"\nrest\n"),
     # bigadd: characters other than digits are added through their codes
     sums("a letter", b"a\n1\n", b"a", b"1", b"50"),
     sums("a minus sign", b"-\n1\n", b"-", b"1", b"."),
     sums("a byte above 0x7f counts negative", b"\x80\n1\n", b"\x80", b"1", b"+"),
     sums("GBK text as an operand", b"\xca\xe4 \xc8\xeb\n", b"\xca\xe4", b"\xc8\xeb", b"0+"),
     sums("a byte zero ends the text", b"12\x0034\n5\n", b"12", b"5", b"17"),
+    sums("eight letters in a row are no digits", b"abcdefgh" + b"0" * 593 + b" 1\n",
+         b"abcdefgh" + b"0" * 593, b"1", b"545679006" + b"0" * 592 + b"1"),
     # bigadd: a pipe gets the GBK bytes whatever the locale
     Case("bigadd", "UTF-8 locale, output to a pipe", b"1 2\n", session(b"1", b"2", b"3"),
          locale="C.UTF-8"),
@@ -83,6 +95,14 @@ CASES = [
          error=b"bigadd: cannot write standard output: ", stdout_kind="full"),
     Case("bigadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", PROMPT_A,
          status=1, error=NOT_ENOUGH_MEMORY, memory_limit=48 << 20),
+    # Operands that are no digits take the adder that needs copies and room for the sum.
+    Case("bigadd", "operands fit in memory but their sum does not", b"x" * (12 << 20) + b" 1\n",
+         PROMPT_A + PROMPT_B, status=1, error=NOT_ENOUGH_MEMORY, memory_limit=32 << 20),
+    Case("bigadd", "a read fails in the middle of a", b"123", PROMPT_A, status=1,
+         error=b"bigadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
+    Case("bigadd", "writing the echo fails", b"1" * 2000 + b"\n" + b"2" * 2000 + b"\n",
+         session(b"1" * 2000, b"2" * 2000, b"3" * 2000), status=1,
+         error=b"bigadd: cannot write standard output: ", stdout_kind="small file"),
 ]
 
 
@@ -118,6 +138,12 @@ CASES += [
     digits("only white space", b"\n \t\r\n", b""),
     digits("white space of every kind is skipped", b"\n\n  \t12\r\n\v\f 34\t rest\n", b"46"),
     digits("text after b is not read", b"1 2 x\n", b"3"),
+    Case("digitadd", "a file's rest after b is left for the next reader", b"1 2\nline 3\n",
+         b"3", rest=b"\nline 3\n"),
+    Case("digitadd", "a ends a byte before 256 KiB, b of seven digits",
+         b"1" * ((1 << 18) - 1) + b" 1234567\nrest", b"1" * ((1 << 18) - 8) + b"2345678",
+         rest=b"\nrest"),
+    digits("eight digits, then one", b"12345678 1", b"12345679"),
     # digitadd: operands that are not decimal numbers
     rejected("a letter in a", b"12a 3\n", b"a"),
     rejected("a minus sign in b", b"12 -3\n", b"b"),
@@ -129,6 +155,10 @@ CASES += [
          error=b"digitadd: cannot read standard input: ", stdin_kind="directory"),
     Case("digitadd", "standard output is full", b"1\n2\n", b"", status=1,
          error=b"digitadd: cannot write standard output: ", stdout_kind="full"),
+    Case("digitadd", "a read fails in the middle of a", b"123", b"", status=1,
+         error=b"digitadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
+    Case("digitadd", "writing the sum fails", b"1" * 5000 + b" " + b"2" * 5000, b"3" * 5000,
+         status=1, error=b"digitadd: cannot write standard output: ", stdout_kind="small file"),
     Case("digitadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", b"",
          status=1, error=b"digitadd: not enough memory for the operands\n",
          memory_limit=48 << 20),

@@ -5,39 +5,73 @@ compares the exact bytes on standard output, standard error and the exit status.
 import argparse
 import os
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
 
-from cases import CASES
+from cases import CASES, SMALL_FILE
 
 LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n"}
 
 
 def run_case(case, command, line_end, directory):
     stdin = None
+    writer = None
     stdout = subprocess.PIPE
     if case.stdin_kind == "directory":
         stdin = os.open(directory, os.O_RDONLY)
+    elif case.stdin_kind == "nonblocking pipe":
+        # The bytes and nothing more for now: the writer stays open, so a read finds the
+        # pipe empty and fails with EAGAIN instead of waiting or seeing its end.
+        stdin, writer = os.pipe()
+        os.write(writer, case.stdin)
+        os.set_blocking(stdin, False)
+    elif case.rest is not None:
+        # A file, whose offset the program shares with this process.
+        path = os.path.join(directory, "stdin")
+        with open(path, "wb") as f:
+            f.write(case.stdin)
+        stdin = os.open(path, os.O_RDONLY)
+    output_path = os.path.join(directory, "stdout")
     if case.stdout_kind == "full":
         stdout = open("/dev/full", "wb")  # pylint: disable=consider-using-with
+    elif case.stdout_kind == "small file":
+        stdout = open(output_path, "wb")  # pylint: disable=consider-using-with
 
-    def limit_memory():
+    def set_limits():
         if case.memory_limit is not None:
             resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
+        if case.stdout_kind == "small file":
+            # Writing past the limit then fails with EFBIG instead of raising a signal.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (SMALL_FILE, SMALL_FILE))
 
+    rest = None
     try:
         streams = {"input": case.stdin} if stdin is None else {"stdin": stdin}
-        done = subprocess.run(command, **streams, stdout=stdout, env=environment_for(case), stderr=subprocess.PIPE,
-                              preexec_fn=limit_memory, timeout=120, check=False)
+        done = subprocess.run(command, **streams, stdout=stdout, env=environment_for(case),
+                              stderr=subprocess.PIPE, preexec_fn=set_limits, timeout=120,
+                              check=False)
+        if case.rest is not None:
+            rest = read_all(stdin)
     finally:
-        if stdin is not None:
-            os.close(stdin)
+        for fd in (stdin, writer):
+            if fd is not None:
+                os.close(fd)
         if stdout != subprocess.PIPE:
             stdout.close()
+    if case.stdout_kind == "small file":
+        with open(output_path, "rb") as f:
+            done.stdout = f.read()
 
     problems = []
     expected = case.stdout.replace(b"\n", line_end)
+    if case.stdout_kind == "small file":
+        expected = expected[:SMALL_FILE]
+    if rest != case.rest:
+        problems.append(f"the next reader of standard input gets {show(rest)}, "
+                        f"expected {show(case.rest)}")
     got = done.stdout if done.stdout is not None else b""
     if got != expected:
         problems.append(f"standard output differs:\n  expected {show(expected)}\n"
@@ -55,6 +89,13 @@ def run_case(case, command, line_end, directory):
     return problems
 
 
+def read_all(fd):
+    data = b""
+    while chunk := os.read(fd, 1 << 20):
+        data += chunk
+    return data
+
+
 def environment_for(case):
     environment = {k: v for k, v in os.environ.items()
                    if k != "LANG" and not k.startswith("LC_")}
@@ -68,6 +109,14 @@ def show(data, limit=160):
     return text + (f"... ({len(data)} bytes)" if len(data) > limit else "")
 
 
+def reason_to_skip(case, args):
+    if case.memory_limit is not None and args.no_memory_limit:
+        return "no address-space limit in this build"
+    if case.rest is not None and args.no_rest:
+        return "this build leaves no rest of its input unread"
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, help="whose cases to run")
@@ -77,6 +126,8 @@ def main():
                         help="the line end that the program writes")
     parser.add_argument("--no-memory-limit", action="store_true",
                         help="skip the cases that limit memory (sanitizers need a large one)")
+    parser.add_argument("--no-rest", action="store_true",
+                        help="skip the cases on what is left unread (a Windows build leaves none)")
     parser.add_argument("executable")
     args = parser.parse_args()
 
@@ -86,9 +137,10 @@ def main():
         for case in CASES:
             if case.program != args.program:
                 continue
-            if case.memory_limit is not None and args.no_memory_limit:
+            reason = reason_to_skip(case, args)
+            if reason:
                 skipped += 1
-                print(f"skip {case.name}")
+                print(f"skip {case.name}: {reason}")
                 continue
             problems = run_case(case, command, LINE_ENDS[args.line_end], directory)
             if problems:

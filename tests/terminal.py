@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs bigadd on a pseudo-terminal under a given locale, types 123, Enter, 456, Enter as a
 person would, and checks the five lines that the screen then shows, prompts included, in the
-terminal's character set. Exits 77 (skipped) when the locale cannot be had here."""
+terminal's character set; one whose character set cannot show them (the C locale's ASCII)
+must get their GBK bytes unchanged. Exits 77 (skipped) when the locale cannot be had here."""
 
 import argparse
 import os
@@ -75,7 +76,7 @@ def main():
                         help="build the locale with localedef first (for zh_CN.GBK)")
     parser.add_argument("executable")
     args = parser.parse_args()
-    charset = args.locale.split(".")[1]
+    charset = args.locale.split(".")[1] if "." in args.locale else None
 
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
     environment["LANG"] = args.locale
@@ -86,7 +87,7 @@ def main():
                 return SKIPPED
             environment["LOCPATH"] = directory
 
-        prompt_a, prompt_b = (text.encode(charset) for text in PROMPT_TEXT)
+        prompt_a, prompt_b = (text.encode(charset or "gbk") for text in PROMPT_TEXT)
         terminal = Terminal(args.emulator + [args.executable], environment)
         ok = terminal.read(until=prompt_a)
         if ok:

@@ -87,3 +87,16 @@ class scratch_file
     std::string name_;
     std::FILE *file_ = nullptr;
 };
+
+// What a program's reader, done with reading from f, leaves for the next reader of the file.
+// On Windows, where it leaves the file's offset where its reads took it, that is what it
+// holds unused as well as the rest of the file.
+template <typename reader> std::string left_unread(reader &in, const scratch_file &f)
+{
+    leave_rest(in);
+#ifdef _WIN32
+    return std::string(in.bytes + in.next, in.size - in.next) + f.rest();
+#else
+    return f.rest();
+#endif
+}
