@@ -7,7 +7,7 @@ set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(WINE_ENVIRONMENT "WINEPREFIX=${WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
 
 function(set_emulator_test_properties)
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
+    if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
         set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine
             ENVIRONMENT "${WINE_ENVIRONMENT}")
     endif()

@@ -82,8 +82,9 @@ def run_case(case, command, line_end, directory):
         if done.stderr:
             problems.append(f"unexpected standard error {show(done.stderr)}")
     else:
-        lines = done.stderr.replace(b"\r\n", b"\n").split(b"\n")
-        if not done.stderr.startswith(case.error) or len(lines) != 2 or lines[1] != b"":
+        error = done.stderr.replace(line_end, b"\n")
+        lines = error.split(b"\n")
+        if not error.startswith(case.error) or len(lines) != 2 or lines[1] != b"":
             problems.append(f"standard error {show(done.stderr)}, expected one line starting "
                             f"{show(case.error)}")
     return problems
@@ -112,8 +113,13 @@ def show(data, limit=160):
 def reason_to_skip(case, args):
     if case.memory_limit is not None and args.no_memory_limit:
         return "no address-space limit in this build"
-    if case.rest is not None and args.no_rest:
-        return "this build leaves no rest of its input unread"
+    if args.windows:
+        if case.rest is not None:
+            return "a Windows build reads in text mode and leaves a file's offset where it read to"
+        if case.stdin_kind == "nonblocking pipe":
+            return "a Windows program does not see a pipe's non-blocking mode"
+        if case.stdout_kind == "small file":
+            return "the file-size limit would apply to Wine itself"
     return None
 
 
@@ -126,8 +132,8 @@ def main():
                         help="the line end that the program writes")
     parser.add_argument("--no-memory-limit", action="store_true",
                         help="skip the cases that limit memory (sanitizers need a large one)")
-    parser.add_argument("--no-rest", action="store_true",
-                        help="skip the cases on what is left unread (a Windows build leaves none)")
+    parser.add_argument("--windows", action="store_true",
+                        help="the program is a Windows build: skip the cases that it cannot meet")
     parser.add_argument("executable")
     args = parser.parse_args()
 
