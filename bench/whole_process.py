@@ -1,20 +1,18 @@
 #!/usr/bin/env python3
-"""Times whole runs of bigadd and digitadd on two random n-digit operands, alternating with
-cat of the same input (the floor: reading the input and writing it out), output to
-/dev/null. Prints for each n the median wall time, its ratio to cat's, and the peak resident
-memory per input byte, as GNU time -v reports it."""
+"""Times whole runs of bigadd and digitadd on two random n-digit operands, n from 10^3 up:
+standard input the file itself or a pipe from cat, standard output /dev/null or a pipe to
+cat. Each run alternates with `cat FILE >/dev/null` (the floor: reading the input once) and
+the median of the runs is reported, with its ratio to cat's, and the program's peak resident
+memory in bytes per input byte beyond 4 MiB (mapped file pages count)."""
 
 import argparse
 import os
 import random
-import re
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
-
-TIME = "/usr/bin/time"
 
 
 def make_input(path, n, seed):
@@ -31,16 +29,39 @@ def make_input(path, n, seed):
     return os.path.getsize(path)
 
 
-def run(command, path):
-    """Wall time of one run, and its peak resident set size in bytes."""
-    with open(path, "rb") as stdin, tempfile.TemporaryFile() as report:
+TIME = "/usr/bin/time"
+
+
+def run(command, path, stdin_kind, stdout_kind):
+    """Wall time of one run of command, everything around it included, and its peak
+    resident set size in bytes. GNU time reports the peak: a child of this process would
+    carry over the peak of the Python process it was forked from."""
+    helpers = []
+    with open(path, "rb") as file, open(os.devnull, "wb") as null, \
+            tempfile.NamedTemporaryFile() as report:
         start = time.perf_counter()
-        subprocess.run([TIME, "-v"] + command, stdin=stdin, stdout=subprocess.DEVNULL,
-                       stderr=report, check=True)
+        stdin = file
+        if stdin_kind == "pipe":
+            feeder = subprocess.Popen(["cat", path], stdout=subprocess.PIPE)
+            helpers.append(feeder)
+            stdin = feeder.stdout
+        stdout = null
+        if stdout_kind == "pipe":
+            drain = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=null)
+            helpers.append(drain)
+            stdout = drain.stdin
+        program = subprocess.Popen([TIME, "-f", "%M", "-o", report.name] + command,
+                                   stdin=stdin, stdout=stdout)
+        for stream in (stdin, stdout):
+            if stream not in (file, null):
+                stream.close()
+        status = program.wait()
+        for helper in helpers:
+            helper.wait()
         wall = time.perf_counter() - start
-        report.seek(0)
-        text = report.read().decode()
-    peak_kib = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+        peak_kib = int(report.read().split()[-1])
+    if status != 0:
+        sys.exit(f"{command[0]} failed on {path}")
     return wall, peak_kib * 1024
 
 
@@ -54,27 +75,28 @@ def main():
     if not os.access(TIME, os.X_OK):
         sys.exit(f"{TIME} is missing: install GNU time (Debian's package time)")
 
-    programs = {"cat": ["cat"], "bigadd": [args.bigadd], "digitadd": [args.digitadd]}
-    print(f"{'n':>6} {'program':>9} {'median s':>10} {'x cat':>7} {'peak MiB':>9} "
-          f"{'(peak - 4 MiB) / input':>23} {'ns/digit':>9}")
+    programs = {"bigadd": [args.bigadd], "digitadd": [args.digitadd]}
+    kinds = [("file", "null"), ("pipe", "null"), ("file", "pipe"), ("pipe", "pipe")]
+    print(f"{'n':>6} {'program':>9} {'stdin':>6} {'stdout':>7} {'median s':>10} {'x cat':>7} "
+          f"{'peak MiB':>9} {'(peak - 4 MiB) / input':>23}")
     with tempfile.TemporaryDirectory() as directory:
         path = os.path.join(directory, "input")
         for exponent in range(3, args.max_exponent + 1):
             size = make_input(path, 10**exponent, exponent)
-            walls = {name: [] for name in programs}
-            peaks = {name: 0 for name in programs}
-            for _ in range(args.runs):
-                for name, command in programs.items():  # alternating, so drift hits all alike
-                    wall, peak = run(command, path)
-                    walls[name].append(wall)
-                    peaks[name] = max(peaks[name], peak)
-            floor = statistics.median(walls["cat"])
-            for name in programs:
-                median = statistics.median(walls[name])
-                beyond = max(peaks[name] - (4 << 20), 0) / size
-                print(f"10^{exponent:<3} {name:>9} {median:10.4f} {median / floor:7.2f} "
-                      f"{peaks[name] / 2**20:9.1f} {beyond:23.2f} "
-                      f"{median / 10**exponent * 1e9:9.2f}", flush=True)
+            for name, command in programs.items():
+                for stdin_kind, stdout_kind in kinds:
+                    walls, floors, peak = [], [], 0
+                    for _ in range(args.runs):  # alternating, so drift hits both alike
+                        wall, used = run(command, path, stdin_kind, stdout_kind)
+                        walls.append(wall)
+                        peak = max(peak, used)
+                        floors.append(run(["cat"], path, "file", "null")[0])
+                    median = statistics.median(walls)
+                    ratio = median / statistics.median(floors)
+                    beyond = max(peak - (4 << 20), 0) / size
+                    print(f"10^{exponent:<3} {name:>9} {stdin_kind:>6} {stdout_kind:>7} "
+                          f"{median:10.4f} {ratio:7.2f} {peak / 2**20:9.1f} {beyond:23.2f}",
+                          flush=True)
 
 
 if __name__ == "__main__":

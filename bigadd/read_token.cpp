@@ -30,26 +30,36 @@ bool is_digit(char c)
 }
 
 // Whether a block of 64 bytes holds a byte at or below ' ', which all white space is, and
-// whether it holds one that is not a digit. Written as plain loops over every byte, which
-// the compiler turns into a few vector operations: it makes scanning a long token many times
-// faster than a test of every byte in turn.
+// whether it holds one that is not a digit, tested 16 bytes at a step with the compiler's
+// vector types (plain loops over the bytes compiled to much slower code): it makes scanning a
+// long token about twice as fast, and several times as fast as a test of every byte in turn.
 constexpr std::size_t scan_block = 64;
+
+using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
 
 struct block_scan {
     bool any_low;
     bool any_stranger;
 };
 
+bool any_set(sixteen_bytes v)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 block_scan scan(const char *bytes)
 {
-    unsigned char low = 0;
-    unsigned char stranger = 0;
-    for (std::size_t i = 0; i < scan_block; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        low |= c <= ' ' ? 1 : 0;
-        stranger |= static_cast<unsigned char>(c - '0') > 9 ? 1 : 0;
+    sixteen_bytes low = {};
+    sixteen_bytes stranger = {};
+    for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
+        sixteen_bytes v;
+        std::memcpy(&v, bytes + i, sizeof v);
+        low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
+        stranger |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
     }
-    return {low != 0, stranger != 0};
+    return {any_set(low), any_set(stranger)};
 }
 
 // The end of the run of token characters from bytes[p], at most end; clears all_digits if
