@@ -29,37 +29,17 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Whether a block of 64 bytes holds a byte at or below ' ', which all white space is, and
-// whether it holds one that is not a digit, tested 16 bytes at a step with the compiler's
-// vector types (plain loops over the bytes compiled to much slower code): it makes scanning a
-// long token about twice as fast, and several times as fast as a test of every byte in turn.
+// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types,
+// which makes scanning a long token several times as fast as a test of every byte in turn.
 constexpr std::size_t scan_block = 64;
 
 using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
 
-struct block_scan {
-    bool any_low;
-    bool any_stranger;
-};
-
-bool any_set(sixteen_bytes v)
+bool any_set(const sixteen_bytes &v)
 {
     std::uint64_t halves[2];
     std::memcpy(halves, &v, sizeof halves);
     return (halves[0] | halves[1]) != 0;
-}
-
-block_scan scan(const char *bytes)
-{
-    sixteen_bytes low = {};
-    sixteen_bytes stranger = {};
-    for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
-        sixteen_bytes v;
-        std::memcpy(&v, bytes + i, sizeof v);
-        low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
-        stranger |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
-    }
-    return {any_set(low), any_set(stranger)};
 }
 
 // The end of the run of token characters from bytes[p], at most end; clears all_digits if
@@ -67,21 +47,34 @@ block_scan scan(const char *bytes)
 // to count, so bytes that change under a mapping cannot make the scan unsafe.
 std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
+    sixteen_bytes strangers = {}; // set where a character not a digit was passed
     while (p < end) {
+        std::size_t stop = end;
         if (end - p >= scan_block) {
-            const block_scan block = scan(bytes + p);
-            if (!block.any_low) {
-                all_digits = all_digits && !block.any_stranger;
+            sixteen_bytes low = {}; // set where a byte is at or below ' ', as white space is
+            sixteen_bytes stranger = {};
+            for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
+                sixteen_bytes v;
+                std::memcpy(&v, bytes + p + i, sizeof v);
+                low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
+                stranger |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+            }
+            if (!any_set(low)) {
+                strangers |= stranger;
                 p += scan_block;
                 continue;
             }
+            stop = p + scan_block; // this block a byte at a time
         }
-        if (is_white_space(bytes[p])) {
-            break;
+        for (; p < stop; ++p) {
+            if (is_white_space(bytes[p])) {
+                all_digits = all_digits && !any_set(strangers);
+                return p;
+            }
+            all_digits = all_digits && is_digit(bytes[p]);
         }
-        all_digits = all_digits && is_digit(bytes[p]);
-        ++p;
     }
+    all_digits = all_digits && !any_set(strangers);
     return p;
 }
 
