@@ -249,9 +249,8 @@ class streamed_sum
         const std::size_t both = std::max({before_a_, before_b_, p0});
         while (p >= both + 8) {
             p -= 8;
-            store_units_low(out + (p - p0),
-                            add_eight(load_units_low(a_ + (p - before_a_)),
-                                      load_units_low(b_ + (p - before_b_)), carry));
+            store_units_low(out + (p - p0), add_eight(load_units_low(a_ + (p - before_a_)),
+                                                      load_units_low(b_ + (p - before_b_)), carry));
         }
         // Where only the longer one has (one at a time as well where either begins).
         const char *longer = before_a_ < before_b_ ? a_ + (p - before_a_) : b_ + (p - before_b_);

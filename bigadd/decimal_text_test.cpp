@@ -119,7 +119,8 @@ TEST(add_decimal_texts, adds_digit_texts_and_restores_the_operands)
 TEST(add_decimal_texts, gives_the_defined_result_for_other_characters)
 {
     const std::vector<addition> cases = {
-        {"a", "1", "50"},    {"-", "1", "."},
+        {"a", "1", "50"},
+        {"-", "1", "."},
         {"\x80", "1", "+"},  // -128 + 49 - 96 = -175: digit -5, carry -17, dropped
         {"z", "z", ">8"},    // 122 + 122 - 96 = 148: digit 8, carry 14 written as '>'
         {"1\xff", "", "-'"}, // -1 - 48 = -49: digit -9, carry -4; then 49 - 4 - 48 = -3

@@ -60,4 +60,3 @@ inline const char *text_of(const input &in, const token &t)
 // the file gets the rest. (A pipe or terminal cannot be given bytes back; nor, on Windows,
 // can a file read in text mode, whose bytes are not the file's own.)
 void leave_rest(input &in);
-

@@ -14,8 +14,7 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
 
 // Writes the digits of a + b to out, with no line end; a and b are la and lb digits '0' to
 // '9', most significant first. Returns false if writing failed.
-bool write_digit_sum(const char *a, std::size_t la, const char *b, std::size_t lb,
-                     std::FILE *out);
+bool write_digit_sum(const char *a, std::size_t la, const char *b, std::size_t lb, std::FILE *out);
 
 // The two ways that write_digit_sum adds, which write the same bytes on every input they
 // take; exposed so that tests can compare them.

@@ -32,7 +32,7 @@ std::string written_by(writer write, const std::string &a, const std::string &b)
 // the rule takes the operands.
 std::string add(const std::string &a, const std::string &b)
 {
-    const std::string sum = written_by(write_digit_sum, a, b);
+    std::string sum = written_by(write_digit_sum, a, b);
     EXPECT_EQ(written_by(write_digit_sum_streamed, a, b), sum) << "the streamed sum differs";
     if (a.size() <= 99 && b.size() <= 99) {
         EXPECT_EQ(written_by(write_digit_sum_plain, a, b), sum);

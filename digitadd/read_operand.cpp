@@ -57,7 +57,8 @@ std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &a
                 sixteen_bytes v;
                 std::memcpy(&v, bytes + p + i, sizeof v);
                 low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
-                stranger |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+                stranger |=
+                    reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
             }
             if (!any_set(low)) {
                 strangers |= stranger;

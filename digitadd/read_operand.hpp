@@ -59,4 +59,3 @@ inline const char *digits_of(const input &in, const operand &o)
 // the file gets the rest. (A pipe or terminal cannot be given bytes back; nor, on Windows,
 // can a file read in text mode, whose bytes are not the file's own.)
 void leave_rest(input &in);
-

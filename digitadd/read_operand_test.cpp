@@ -78,9 +78,19 @@ TEST(read_operand, reads_tokens_as_the_string_conversion_does)
 TEST(read_operand, rejects_any_character_but_the_digits_0_to_9)
 {
     using namespace std::string_literals;
-    std::vector<std::string> tokens = {"a"s,     "-1"s,     "+1"s,   "1.5"s, "12x"s, "/"s,
-                                       ":"s,     "\x80"s,   "\xca\xe4"s, "1"s + '\0' + "2",
-                                       "\x01"s,  "1\x7f"s,  std::string(70000, '3') + "x"};
+    std::vector<std::string> tokens = {"a"s,
+                                       "-1"s,
+                                       "+1"s,
+                                       "1.5"s,
+                                       "12x"s,
+                                       "/"s,
+                                       ":"s,
+                                       "\x80"s,
+                                       "\xca\xe4"s,
+                                       "1"s + '\0' + "2",
+                                       "\x01"s,
+                                       "1\x7f"s,
+                                       std::string(70000, '3') + "x"};
     // A stranger at every place of a token longer than the steps of the scan.
     for (std::size_t at = 0; at < 70; ++at) {
         std::string t(70, '5');
