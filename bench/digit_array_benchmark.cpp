@@ -1,4 +1,5 @@
 #include "digit_array.hpp"
+#include "null_output.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +28,7 @@ void write_digit_sum_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
-#ifdef _WIN32
-    std::FILE *out = std::fopen("NUL", "wb");
-#else
-    std::FILE *out = std::fopen("/dev/null", "wb");
-#endif
+    std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
         benchmark::DoNotOptimize(write_digit_sum(a.data(), n, b.data(), n, out));
     }

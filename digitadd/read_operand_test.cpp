@@ -21,20 +21,6 @@ struct reading_case {
     std::string rest;                // what the next reader of the file gets
 };
 
-// Both ways that input is had: the file mapped, and the file read as it comes (as when it
-// cannot be mapped; a pipe reads so too, but has no rest to leave).
-enum class way { mapped, read };
-
-void open_as(input &in, const scratch_file &f, way w)
-{
-    if (w == way::mapped) {
-        open_input(in, f.descriptor());
-    } else {
-        in.fd = f.descriptor();
-        in.offset = 0;
-    }
-}
-
 TEST(read_operand, reads_tokens_as_the_string_conversion_does)
 {
     const std::string longer_than_a_read = std::string(300000, '1') + std::string(400000, '2');

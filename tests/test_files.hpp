@@ -88,6 +88,20 @@ class scratch_file
     std::FILE *file_ = nullptr;
 };
 
+// Both ways that a program's reader has its input: the file mapped, and the file read as it
+// comes (as when it cannot be mapped; a pipe reads so too, but has no rest to leave).
+enum class way { mapped, read };
+
+template <typename reader> void open_as(reader &in, const scratch_file &f, way w)
+{
+    if (w == way::mapped) {
+        open_input(in, f.descriptor());
+    } else {
+        in.fd = f.descriptor();
+        in.offset = 0;
+    }
+}
+
 // What a program's reader, done with reading from f, leaves for the next reader of the file.
 // On Windows, where it leaves the file's offset where its reads took it, that is what it
 // holds unused as well as the rest of the file.
