@@ -8,6 +8,7 @@ memory in bytes per input byte beyond 4 MiB (mapped file pages count)."""
 import argparse
 import os
 import random
+import shlex
 import statistics
 import subprocess
 import sys
@@ -32,37 +33,32 @@ def make_input(path, n, seed):
 TIME = "/usr/bin/time"
 
 
+def shell_line(command, path, stdin_kind, stdout_kind):
+    program = " ".join(shlex.quote(word) for word in command)
+    source = shlex.quote(path)
+    line = f"cat {source} | {program}" if stdin_kind == "pipe" else f"{program} <{source}"
+    return line + (" | cat >/dev/null" if stdout_kind == "pipe" else " >/dev/null")
+
+
 def run(command, path, stdin_kind, stdout_kind):
-    """Wall time of one run of command, everything around it included, and its peak
-    resident set size in bytes. GNU time reports the peak: a child of this process would
-    carry over the peak of the Python process it was forked from."""
-    helpers = []
-    with open(path, "rb") as file, open(os.devnull, "wb") as null, \
-            tempfile.NamedTemporaryFile() as report:
-        start = time.perf_counter()
-        stdin = file
-        if stdin_kind == "pipe":
-            feeder = subprocess.Popen(["cat", path], stdout=subprocess.PIPE)
-            helpers.append(feeder)
-            stdin = feeder.stdout
-        stdout = null
-        if stdout_kind == "pipe":
-            drain = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=null)
-            helpers.append(drain)
-            stdout = drain.stdin
-        program = subprocess.Popen([TIME, "-f", "%M", "-o", report.name] + command,
-                                   stdin=stdin, stdout=stdout)
-        for stream in (stdin, stdout):
-            if stream not in (file, null):
-                stream.close()
-        status = program.wait()
-        for helper in helpers:
-            helper.wait()
-        wall = time.perf_counter() - start
-        peak_kib = int(report.read().split()[-1])
-    if status != 0:
+    """Wall time of one run of command, the pipes around it included. The whole pipeline is
+    one shell command, so that each run starts one process from here: a child of a large
+    Python process is slower to start."""
+    start = time.perf_counter()
+    done = subprocess.run(["sh", "-c", shell_line(command, path, stdin_kind, stdout_kind)],
+                          check=False)
+    wall = time.perf_counter() - start
+    if done.returncode != 0:
         sys.exit(f"{command[0]} failed on {path}")
-    return wall, peak_kib * 1024
+    return wall
+
+
+def peak(command, path, stdin_kind, stdout_kind):
+    """The program's peak resident set size in bytes, as GNU time reports it, in a run of its
+    own (not timed, as time's own start would count)."""
+    with tempfile.NamedTemporaryFile() as report:
+        run([TIME, "-f", "%M", "-o", report.name] + command, path, stdin_kind, stdout_kind)
+        return int(report.read().split()[-1]) * 1024
 
 
 def main():
@@ -85,17 +81,16 @@ def main():
             size = make_input(path, 10**exponent, exponent)
             for name, command in programs.items():
                 for stdin_kind, stdout_kind in kinds:
-                    walls, floors, peak = [], [], 0
+                    walls, floors = [], []
                     for _ in range(args.runs):  # alternating, so drift hits both alike
-                        wall, used = run(command, path, stdin_kind, stdout_kind)
-                        walls.append(wall)
-                        peak = max(peak, used)
-                        floors.append(run(["cat"], path, "file", "null")[0])
+                        walls.append(run(command, path, stdin_kind, stdout_kind))
+                        floors.append(run(["cat", path], os.devnull, "file", "null"))
                     median = statistics.median(walls)
                     ratio = median / statistics.median(floors)
-                    beyond = max(peak - (4 << 20), 0) / size
+                    used = peak(command, path, stdin_kind, stdout_kind)
+                    beyond = max(used - (4 << 20), 0) / size
                     print(f"10^{exponent:<3} {name:>9} {stdin_kind:>6} {stdout_kind:>7} "
-                          f"{median:10.4f} {ratio:7.2f} {peak / 2**20:9.1f} {beyond:23.2f}",
+                          f"{median:10.4f} {ratio:7.2f} {used / 2**20:9.1f} {beyond:23.2f}",
                           flush=True)
 
 
