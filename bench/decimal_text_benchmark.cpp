@@ -1,28 +1,16 @@
+#include "bench_inputs.hpp"
 #include "decimal_text.hpp"
-#include "null_output.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::string random_digits(std::size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::string text(count, '0');
-    for (char &c : text) {
-        c = static_cast<char>('0' + digit(random));
-    }
-    return text;
-}
 
 void reverse_text_benchmark(benchmark::State &state)
 {

@@ -1,26 +1,14 @@
+#include "bench_inputs.hpp"
 #include "digit_array.hpp"
-#include "null_output.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 
 namespace
 {
-
-std::string random_digits(std::size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::string text(count, '0');
-    for (char &c : text) {
-        c = static_cast<char>('0' + digit(random));
-    }
-    return text;
-}
 
 // The whole of writing a sum of two n-digit operands, to the null device.
 void write_digit_sum_benchmark(benchmark::State &state)
