@@ -121,9 +121,7 @@ reading fill(input &in)
 extern "C" void on_input_fault(int /*signal*/)
 {
     constexpr char message[] = "digitadd: standard input changed while it was read\n";
-    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
-        _exit(1);
-    }
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     _exit(1);
 }
 
