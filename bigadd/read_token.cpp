@@ -30,7 +30,8 @@ bool is_digit(char c)
 }
 
 // Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types,
-// which makes scanning a long token several times as fast as a test of every byte in turn.
+// which makes scanning a long token several times as fast as a test of every byte in turn. A
+// block of digits only, as long operands are made of, needs one test.
 constexpr std::size_t scan_block = 64;
 
 using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
@@ -42,26 +43,44 @@ bool any_set(const sixteen_bytes &v)
     return (halves[0] | halves[1]) != 0;
 }
 
+// Whether the block at bytes holds a byte that is not a digit.
+bool any_stranger(const char *bytes)
+{
+    sixteen_bytes stranger = {};
+    for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
+        sixteen_bytes v;
+        std::memcpy(&v, bytes + i, sizeof v);
+        stranger |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+    }
+    return any_set(stranger);
+}
+
+// Whether the block at bytes holds a byte at or below ' ', as all white space is.
+bool any_low(const char *bytes)
+{
+    sixteen_bytes low = {};
+    for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
+        sixteen_bytes v;
+        std::memcpy(&v, bytes + i, sizeof v);
+        low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
+    }
+    return any_set(low);
+}
+
 // The end of the run of token characters from bytes[p], at most end; clears all_digits if
 // one of them is not a digit. Only the bytes' values are looked at, never used to index or
 // to count, so bytes that change under a mapping cannot make the scan unsafe.
 std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
-    sixteen_bytes strangers = {}; // set where a character not a digit was passed
     while (p < end) {
         std::size_t stop = end;
         if (end - p >= scan_block) {
-            sixteen_bytes low = {}; // set where a byte is at or below ' ', as white space is
-            sixteen_bytes stranger = {};
-            for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
-                sixteen_bytes v;
-                std::memcpy(&v, bytes + p + i, sizeof v);
-                low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
-                stranger |=
-                    reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+            if (!any_stranger(bytes + p)) {
+                p += scan_block;
+                continue;
             }
-            if (!any_set(low)) {
-                strangers |= stranger;
+            if (!any_low(bytes + p)) {
+                all_digits = false;
                 p += scan_block;
                 continue;
             }
@@ -69,13 +88,11 @@ std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &a
         }
         for (; p < stop; ++p) {
             if (is_white_space(bytes[p])) {
-                all_digits = all_digits && !any_set(strangers);
                 return p;
             }
             all_digits = all_digits && is_digit(bytes[p]);
         }
     }
-    all_digits = all_digits && !any_set(strangers);
     return p;
 }
 
