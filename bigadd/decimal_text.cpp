@@ -351,12 +351,13 @@ bool make_sum(const operand &a, const operand &b, decimal_sum &sum)
     char *a_text = copy_text(a);
     char *b_text = copy_text(b);
     sum.text = static_cast<char *>(std::calloc(std::max(a.length, b.length) + 2, 1));
-    if (a_text != nullptr && b_text != nullptr && sum.text != nullptr) {
+    const bool fits = a_text != nullptr && b_text != nullptr && sum.text != nullptr;
+    if (fits) {
         add_decimal_texts(a_text, b_text, sum.text);
     }
     std::free(a_text);
     std::free(b_text);
-    return a_text != nullptr && b_text != nullptr && sum.text != nullptr;
+    return fits;
 }
 
 bool write_sum(const decimal_sum &sum, std::FILE *out)

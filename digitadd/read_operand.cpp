@@ -142,31 +142,32 @@ extern "C" void on_input_fault(int /*signal*/)
     _exit(1);
 }
 
-// Maps in's regular file from its offset to its end; false where it is none or cannot be.
+// Maps in's regular file from its offset to its end, where it is one and can be; in.mapped
+// tells whether it was.
 // Mapping instead of reading saves copying the whole input and touching fresh pages for it.
-bool map_file(input &in)
+void map_file(input &in)
 {
     struct stat status = {};
     if (fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
+        return;
     }
     const off_t here = lseek(in.fd, 0, SEEK_CUR);
     if (here < 0) {
-        return false;
+        return;
     }
     in.offset = here;
     // A size of 0, as /proc's files give, says nothing about what a read would give.
     if (status.st_size <= here) {
-        return false;
+        return;
     }
     const off_t start = here - here % static_cast<off_t>(sysconf(_SC_PAGESIZE));
     if (static_cast<std::uintmax_t>(status.st_size - start) > SIZE_MAX) {
-        return false; // larger than the address space: read as it comes
+        return; // larger than the address space: read as it comes
     }
     const auto length = static_cast<std::size_t>(status.st_size - start);
     void *mapping = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, in.fd, start);
     if (mapping == MAP_FAILED) {
-        return false;
+        return;
     }
     struct sigaction fault = {};
     fault.sa_handler = on_input_fault;
@@ -179,7 +180,6 @@ bool map_file(input &in)
     in.bytes = in.buffer + (here - start);
     in.size = static_cast<std::size_t>(status.st_size - here);
     in.at_end = true;
-    return true;
 }
 #endif
 
