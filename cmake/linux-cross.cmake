@@ -1,6 +1,6 @@
-# Cross-build for another Linux architecture with Debian's g++-<triple> cross compiler; the
-# tests run the programs under qemu-user with the target's libraries from its sysroot.
-# Included by a toolchain file that sets CROSS_TRIPLE, CROSS_PROCESSOR and CROSS_QEMU.
+# What the Linux cross toolchains share: Debian's g++-<triple>, the tests run under qemu-user.
+# Included by a toolchain file that sets CROSS_TRIPLE, CROSS_PROCESSOR and CROSS_QEMU; the
+# programs run with the target's libraries from its sysroot.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${CROSS_PROCESSOR})
 

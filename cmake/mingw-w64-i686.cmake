@@ -1,5 +1,4 @@
-# Cross-build for 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686); the tests run
-# the .exe files under Wine.
+# Toolchain for 32-bit Windows: Debian's mingw-w64 (g++-mingw-w64-i686), the tests under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 

@@ -1,5 +1,5 @@
-# Packages a user can install: a Debian package of the Linux build and a zip of the Windows
-# console programs (the presets deb and windows-zip).
+# Packages a user can install: a .deb of the Linux build, a zip of the Windows programs.
+# The presets deb and windows-zip make them.
 set(CPACK_PACKAGE_NAME decimal-adders)
 set(CPACK_PACKAGE_VENDOR "decimal-adders")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "adders of long non-negative decimal integers")

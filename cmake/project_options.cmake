@@ -1,9 +1,13 @@
-# Compiler warnings and runtime linking, set per target so that test helpers built from
-# other sources (GoogleTest's) keep their own flags.
+# The build's options, and the per-target warning and runtime settings that two of them steer.
 
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(STATIC_RUNTIME "Link the C++ runtime statically into the programs" ON)
+option(MEMORY_LIMIT_TESTS "Run the cases that limit the address space (not under sanitizers)" ON)
+option(BUILD_BENCHMARKS "Build the micro-benchmarks where Google Benchmark is found" ON)
+option(BUILD_FUZZERS "Build the libFuzzer targets (clang)" OFF)
 
+# Warnings are set per target so that test helpers built from other sources (GoogleTest's)
+# keep their own flags.
 function(set_project_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wconversion -Wshadow

@@ -1,5 +1,9 @@
-# GoogleTest for the unit tests. A native build uses the installed package; a cross-build
-# compiles GoogleTest's sources (Debian's googletest package) with the cross compiler.
+# The unit tests: GoogleTest, and registering each test executable with CTest.
+include_guard(DIRECTORY)
+include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
+
+# A native build uses the installed package; a cross-build compiles GoogleTest's sources
+# (Debian's googletest package) with the cross compiler.
 find_package(GTest QUIET)
 if(NOT GTest_FOUND)
     set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")

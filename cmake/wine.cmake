@@ -1,6 +1,8 @@
-# Running the tests of a Windows build under Wine. One persistent wineserver serves the whole
-# run, started by a setup test and stopped by a cleanup test, so that no case pays Wine's
-# start-up; the Wine prefix lives in the build tree, away from the user's own.
+# Running the tests of a Windows build under Wine.
+# One persistent wineserver serves the whole run, started by a setup test and stopped by a
+# cleanup test, so that no case pays Wine's start-up; the Wine prefix lives in the build tree,
+# away from the user's own.
+include_guard(DIRECTORY)
 
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # No debug chatter on standard error, and no offer to install Mono or Gecko.
