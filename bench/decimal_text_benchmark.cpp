@@ -1,11 +1,15 @@
+// The ways of adding decimal texts, each beside the plain form that it is claimed against.
 #include "bench_inputs.hpp"
 #include "decimal_text.hpp"
+#include "read_token.hpp"
+#include "streamed_sum.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,17 +41,45 @@ template <void (*add)(char *, char *, char *)> void add_benchmark(benchmark::Sta
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
+void from_the_right(char *a, char *b, char *sum)
+{
+    add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
+}
+
+// The rule and its fast form on what the program sends the fast form: long operands, and
+// among them some bytes that are no digits (one in 64 here), which the eight-digit steps must
+// go around.
+template <void (*add)(char *, char *, char *)> void add_mixed_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::string a = random_digits(n, 1);
+    std::string b = random_digits(n, 2);
+    for (std::size_t i = 17; i < n; i += 64) {
+        a[i] = 'x';
+    }
+    std::vector<char> sum(n + 2);
+    while (state.KeepRunning()) {
+        add(a.data(), b.data(), sum.data());
+        benchmark::DoNotOptimize(sum.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+
 void add_decimal_texts_benchmark(benchmark::State &state)
 {
     add_benchmark<add_decimal_texts>(state);
 }
-void add_decimal_texts_plain_benchmark(benchmark::State &state)
+void add_decimal_texts_from_the_right_benchmark(benchmark::State &state)
 {
-    add_benchmark<add_decimal_texts_plain>(state);
+    add_benchmark<from_the_right>(state);
 }
-void add_decimal_texts_fast_benchmark(benchmark::State &state)
+void add_decimal_texts_mixed_benchmark(benchmark::State &state)
 {
-    add_benchmark<add_decimal_texts_fast>(state);
+    add_mixed_benchmark<add_decimal_texts>(state);
+}
+void add_decimal_texts_from_the_right_mixed_benchmark(benchmark::State &state)
+{
+    add_mixed_benchmark<from_the_right>(state);
 }
 
 // The streamed sum of two digit texts, written to the null device.
@@ -64,10 +96,38 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
+// The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
+template <std::size_t (*scan)(const char *, std::size_t, std::size_t, bool &)>
+void token_scan_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = random_digits(n, 1) + " ";
+    while (state.KeepRunning()) {
+        bool all_digits = true;
+        benchmark::DoNotOptimize(scan(text.data(), 0, text.size(), all_digits));
+        benchmark::DoNotOptimize(all_digits);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void token_end_benchmark(benchmark::State &state)
+{
+    token_scan_benchmark<token_end>(state);
+}
+void token_end_plain_benchmark(benchmark::State &state)
+{
+    token_scan_benchmark<token_end_plain>(state);
+}
+
 } // namespace
 
 BENCHMARK(write_sum_streamed_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(reverse_text_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
-BENCHMARK(add_decimal_texts_plain_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
-BENCHMARK(add_decimal_texts_fast_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_from_the_right_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_mixed_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_from_the_right_mixed_benchmark)
+    ->RangeMultiplier(10)
+    ->Range(1000, 10'000'000);
+BENCHMARK(token_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(token_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);

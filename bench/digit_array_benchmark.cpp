@@ -1,5 +1,10 @@
+// The ways of adding digits and the token scan, each beside the plain form that it is
+// claimed against.
 #include "bench_inputs.hpp"
 #include "digit_array.hpp"
+#include "digit_sum.hpp"
+#include "read_token.hpp"
+#include "streamed_sum.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +30,70 @@ void write_digit_sum_benchmark(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
+// The streamed sum and the rule on what both take: operands of 99 digits.
+template <writing (*write)(const char *, std::size_t, const char *, std::size_t, std::FILE *)>
+void short_sum_benchmark(benchmark::State &state)
+{
+    const std::string a = random_digits(99, 1);
+    const std::string b = random_digits(99, 2);
+    std::FILE *out = open_null_output();
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(write(a.data(), 99, b.data(), 99, out));
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * 99);
+}
+
+void write_digit_sum_plain_benchmark(benchmark::State &state)
+{
+    short_sum_benchmark<write_digit_sum_plain>(state);
+}
+void write_sum_streamed_short_benchmark(benchmark::State &state)
+{
+    short_sum_benchmark<write_sum_streamed>(state);
+}
+
+// Nines over zeros: every position passes a carry on, so the search for the carry into each
+// block runs to the end of the operands unless it remembers where it stopped.
+void write_sum_streamed_nines_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string a(n, '9');
+    const std::string b(n, '0');
+    std::FILE *out = open_null_output();
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out));
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+
+// The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
+template <std::size_t (*scan)(const char *, std::size_t, std::size_t)>
+void token_scan_benchmark(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = random_digits(n, 1) + " ";
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(scan(text.data(), 0, text.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void digits_end_benchmark(benchmark::State &state)
+{
+    token_scan_benchmark<digits_end>(state);
+}
+void digits_end_plain_benchmark(benchmark::State &state)
+{
+    token_scan_benchmark<digits_end_plain>(state);
+}
+
 } // namespace
 
 BENCHMARK(write_digit_sum_benchmark)->Arg(99)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(write_digit_sum_plain_benchmark);
+BENCHMARK(write_sum_streamed_short_benchmark);
+BENCHMARK(write_sum_streamed_nines_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(digits_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(digits_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);

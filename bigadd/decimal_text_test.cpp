@@ -1,8 +1,14 @@
+// Tests of the ways of adding decimal texts: the rule, its fast form, the streamed sum and
+// the choice among them, which must all give the same bytes.
+#include "decimal_sum.hpp"
 #include "decimal_text.hpp"
+#include "streamed_sum.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +40,12 @@ std::string one_then(std::size_t count, char digit, char last = '\0')
 
 using adder = void (*)(char *, char *, char *);
 
+// The fast form, on the texts' lengths.
+void from_the_right(char *a, char *b, char *sum)
+{
+    add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
+}
+
 // Adds in buffers sized exactly as the callers size them, with guard bytes behind the sum so
 // that a write past its room shows; checks that a and b read as before.
 std::string add_with(adder add, std::string a, std::string b)
@@ -61,7 +73,7 @@ bool is_all_digits(const std::string &text)
 std::string streamed(const std::string &a, const std::string &b)
 {
     const scratch_file out;
-    EXPECT_TRUE(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()));
+    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()), writing::ok);
     return out.contents();
 }
 
@@ -72,16 +84,15 @@ std::string made_and_written(const std::string &a, const std::string &b)
     EXPECT_TRUE(make_sum({a.data(), a.size(), is_all_digits(a)},
                          {b.data(), b.size(), is_all_digits(b)}, sum));
     const scratch_file out;
-    EXPECT_TRUE(write_sum(sum, out.get()));
+    EXPECT_EQ(write_sum(sum, out.get()), writing::ok);
     return out.contents();
 }
 
 // The sum by every way of adding, which must agree.
 std::string add(const std::string &a, const std::string &b)
 {
-    std::string plain = add_with(add_decimal_texts_plain, a, b);
-    EXPECT_EQ(add_with(add_decimal_texts_fast, a, b), plain) << "the fast path differs";
-    EXPECT_EQ(add_with(add_decimal_texts, a, b), plain);
+    std::string plain = add_with(add_decimal_texts, a, b);
+    EXPECT_EQ(add_with(from_the_right, a, b), plain) << "the fast form differs";
     EXPECT_EQ(made_and_written(a, b), plain) << "the sum as the program writes it differs";
     if (is_all_digits(a) && is_all_digits(b)) {
         EXPECT_EQ(streamed(a, b), plain) << "the streamed sum differs";
@@ -127,6 +138,12 @@ TEST(add_decimal_texts, gives_the_defined_result_for_other_characters)
         // Long enough for the fast paths, whose eight-character steps must not take eight
         // characters other than digits for digits.
         {"abcdefgh" + std::string(593, '0'), "1", "545679006" + std::string(592, '0') + "1"},
+        // A byte either side of the digits among nines, copied for the rule and read in
+        // place, and a text that ends at a zero byte long before its token does.
+        {"1:" + nines(498), nines(500), "120" + nines(497) + "8"},
+        {"1:" + nines(598), nines(600), "120" + nines(597) + "8"},
+        {"9/" + nines(600), "1", "90" + std::string(600, '0')},
+        {std::string("12\0", 3) + std::string(600, '7'), "5", "17"},
     };
     for (const addition &c : cases) {
         SCOPED_TRACE("a=" + c.a + " b=" + c.b);
@@ -167,8 +184,8 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
         const std::string a = operand();
         const std::string b = operand();
         SCOPED_TRACE("run " + std::to_string(run));
-        const std::string plain = add_with(add_decimal_texts_plain, a, b);
-        ASSERT_EQ(add_with(add_decimal_texts_fast, a, b), plain) << "a=" << a << " b=" << b;
+        const std::string plain = add_with(add_decimal_texts, a, b);
+        ASSERT_EQ(add_with(from_the_right, a, b), plain) << "a=" << a << " b=" << b;
     }
 }
 
@@ -215,10 +232,84 @@ TEST(write_sum_streamed, gives_the_bytes_of_the_plain_rule)
                 b[b.size() - k] = static_cast<char>('9' - (a[a.size() - k] - '0'));
             }
         }
-        const std::string plain = add_with(add_decimal_texts_plain, a, b);
+        const std::string plain = add_with(add_decimal_texts, a, b);
         ASSERT_EQ(streamed(a, b), plain) << "lengths " << a.size() << " and " << b.size();
     }
 }
+
+// Operands that end where a readable page ends, so that a read past either faults: lengths
+// around the eight-digit steps, and pairs of digits that add up to 9, so that the search for
+// a carry runs to the very end.
+TEST(write_sum_streamed, reads_nothing_past_the_operands)
+{
+    for (const std::size_t la : {1, 7, 8, 9, 501, 4095, 4096, 70000}) {
+        for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
+            for (const char low : {'4', '8'}) {
+                SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb));
+                const std::string a(la, low);
+                const std::string b(lb, static_cast<char>('9' - (low - '0')));
+                const guarded_bytes ga(a);
+                const guarded_bytes gb(b);
+                const scratch_file out;
+                ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()), writing::ok);
+                EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
+            }
+        }
+    }
+}
+
+// A byte that is no longer a digit where the scan found only digits (a mapped input that
+// changed): told, and nothing of the block it lies in written.
+TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
+{
+    constexpr std::size_t block = std::size_t{1} << 16;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{5}, block - 1, block, 3 * block - 9}) {
+        for (const char stranger : {'\0', 'x', '/', ':'}) {
+            for (const bool in_a : {true, false}) {
+                SCOPED_TRACE("at " + std::to_string(at) + (in_a ? " of a" : " of b"));
+                std::string a(3 * block, '4');
+                std::string b(3 * block - 8, '5');
+                std::string &changed = in_a ? a : b;
+                changed[std::min(at, changed.size() - 1)] = stranger;
+                const scratch_file out;
+                EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()),
+                          writing::input_changed);
+                EXPECT_LE(out.contents().size(), std::min(at, changed.size() - 1) / block * block);
+            }
+        }
+    }
+}
+
+#ifdef __GLIBC__
+// A stream whose first write fails and whose later ones succeed, as a socket's does after one
+// timeout.
+std::FILE *failing_once()
+{
+    static bool failed = false;
+    failed = false;
+    cookie_io_functions_t io = {};
+    io.write = [](void *, const char *, std::size_t size) -> ssize_t {
+        if (!failed) {
+            failed = true;
+            errno = EAGAIN;
+            return 0; // nothing written: glibc takes -1 for a count here
+        }
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(nullptr, "w", io);
+}
+
+TEST(write_sum, tells_a_write_that_failed_once)
+{
+    const std::string a(300000, '1');
+    decimal_sum sum;
+    ASSERT_TRUE(make_sum({a.data(), a.size(), true}, {"2", 1, true}, sum));
+    std::FILE *out = failing_once();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(write_sum(sum, out), writing::failed);
+    std::fclose(out);
+}
+#endif
 
 TEST(reverse_text, reverses_in_place_and_keeps_the_terminator)
 {

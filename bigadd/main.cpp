@@ -1,12 +1,14 @@
 // bigadd: prompts for two non-negative decimal integers a and b, echoes them and prints their
 // sum, adding the digit characters as done on paper.
-#include "decimal_text.hpp"
+#include "decimal_sum.hpp"
+#include "input.hpp"
 #include "prompt.hpp"
 #include "read_token.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,20 +25,35 @@ constexpr char prompt_a[] = "\xCA\xE4\xC8\xEB"
 constexpr char prompt_b[] = "\xCA\xE4\xC8\xEB"
                             "b:";
 
-// Writes message as one line on standard error; returns the exit status for it. The line
-// goes out in one write from a buffer on hand: this is also how a lack of memory is told,
-// when stdio may have none left for a buffer of its own.
-int fail(const char *message, const char *cause = nullptr)
+// Told wherever a change to a mapped input shows: by the fault handler, by a write from the
+// mapping, by the sum, and by the file's size at the end.
+constexpr char input_changed[] = "bigadd: standard input changed while it was read\n";
+
+// Writes line to standard error in one write from the caller's buffer: this is also how a
+// lack of memory is told, when stdio may have none left for a buffer of its own.
+void write_error(const char *line)
 {
-    char line[256];
-    std::snprintf(line, sizeof line, "bigadd: %s%s%s\n", message, cause != nullptr ? ": " : "",
-                  cause != nullptr ? cause : "");
 #ifdef _WIN32
     const int written = _write(2, line, static_cast<unsigned>(std::strlen(line)));
 #else
     const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
 #endif
     (void)written; // nowhere left to report it
+}
+
+// Writes message as one line on standard error; returns the exit status for it.
+int fail(const char *message, const char *cause = nullptr)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "bigadd: %s%s%s\n", message, cause != nullptr ? ": " : "",
+                  cause != nullptr ? cause : "");
+    write_error(line);
+    return 1;
+}
+
+int fail_input_changed()
+{
+    write_error(input_changed);
     return 1;
 }
 
@@ -48,34 +65,31 @@ int fail_to_read(reading r)
     return fail("cannot read standard input", std::strerror(errno));
 }
 
-// A write from a mapped input that the file no longer fully holds fails with EFAULT.
 int fail_to_write()
 {
+    // The echo goes to write(2) straight from a mapped input, without a copy: a page that the
+    // file no longer holds makes the write fail with EFAULT instead of raising SIGBUS.
     if (errno == EFAULT) {
-        return fail("standard input changed while it was read");
+        return fail_input_changed();
     }
     return fail("cannot write standard output", std::strerror(errno));
 }
 
-// Writes label, t's text up to its first zero byte, if it holds one, and a line feed. Not
-// printf, whose int count of bytes written cannot report texts longer than 2 GiB.
+// Writes label, t's text and a line feed. Not printf, whose int count of bytes written
+// cannot report texts longer than 2 GiB.
 bool write_line(const char *label, const operand &t)
 {
-    const void *zero = t.all_digits ? nullptr : std::memchr(t.text, '\0', t.length);
-    const std::size_t length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const char *>(zero) - t.text)
-                        : t.length;
     std::fputs(label, stdout);
-    if (length > 0) {
-        std::fwrite(t.text, 1, length, stdout);
+    if (t.length > 0) {
+        std::fwrite(t.text, 1, t.length, stdout);
     }
     std::putc('\n', stdout);
     return std::ferror(stdout) == 0;
 }
 
-operand operand_of(const input &in, const token &t)
+operand operand_of(std::span<const char> bytes, const token &t)
 {
-    return {text_of(in, t), t.length, t.all_digits};
+    return {bytes.data() + t.begin, t.length, t.all_digits};
 }
 
 } // namespace
@@ -84,6 +98,7 @@ int main()
 {
     input in;
     open_input(in, 0);
+    end_run_on_input_fault(in, input_changed);
     token a;
     token b;
     if (!write_prompt(prompt_a)) {
@@ -98,19 +113,27 @@ int main()
     if (const reading r = read_token(in, b); r != reading::ok) {
         return fail_to_read(r);
     }
-    leave_rest(in);
+    const std::span<const char> bytes = finish_reading(in);
 
     // Made before anything is echoed, so that a lack of memory leaves no half-written run.
     decimal_sum sum;
-    if (!make_sum(operand_of(in, a), operand_of(in, b), sum)) {
+    if (!make_sum(operand_of(bytes, a), operand_of(bytes, b), sum)) {
         return fail("not enough memory for the operands");
     }
     if (!write_line("a:", sum.a) || !write_line("b:", sum.b)) {
         return fail_to_write();
     }
     std::fputs("a+b:", stdout);
-    if (!write_sum(sum, stdout) || std::putc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
+    const writing w = write_sum(sum, stdout);
+    if (w == writing::input_changed) {
+        return fail_input_changed();
+    }
+    if (w != writing::ok || std::putc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
         return fail_to_write();
+    }
+    // A file cut in its last page reads as zero bytes there, not as a fault.
+    if (input_shrank(in)) {
+        return fail_input_changed();
     }
     return 0;
 }

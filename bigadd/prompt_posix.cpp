@@ -1,3 +1,4 @@
+// Writing the prompts on POSIX: a terminal in another character set gets them converted.
 #include "prompt.hpp"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -57,6 +59,13 @@ std::size_t convert(const char *prompt, const std::string &codeset, char *out, s
     return converted ? size - out_left : 0;
 }
 
+// Whether standard output is a regular file, which no one reads while the program waits.
+bool output_is_file()
+{
+    struct stat status = {};
+    return fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 } // namespace
 
 bool write_prompt(const char *prompt)
@@ -74,5 +83,5 @@ bool write_prompt(const char *prompt)
             }
         }
     }
-    return std::fputs(prompt, stdout) >= 0 && std::fflush(stdout) == 0;
+    return std::fputs(prompt, stdout) >= 0 && (output_is_file() || std::fflush(stdout) == 0);
 }

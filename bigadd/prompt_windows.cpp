@@ -1,3 +1,4 @@
+// Writing the prompts on Windows: a console is given them as wide characters.
 #include "prompt.hpp"
 
 #include <cstdio>
@@ -29,10 +30,19 @@ bool write_to_console(const char *prompt)
            WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr) != 0;
 }
 
+// Whether standard output is a file on disk, which no one reads while the program waits.
+bool output_is_file()
+{
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_DISK;
+}
+
 } // namespace
 
 bool write_prompt(const char *prompt)
 {
+    if (output_is_file()) {
+        return std::fputs(prompt, stdout) >= 0;
+    }
     // Whatever stdio holds goes first, so that the console shows everything in order.
     if (std::fflush(stdout) != 0) {
         return false;

@@ -1,47 +1,18 @@
-// Reading operands the way scanf's "%s" conversion reads a string, from standard input held
-// as one run of bytes: a regular file mapped whole, or what has been read so far in a buffer
-// that grows, so that a token is never copied.
+// Reading operands the way scanf's "%s" conversion reads a string, from the input held as one
+// run of bytes, and scanning a token for its end and for bytes that are not digits.
 #pragma once
+
+#include "input.hpp"
 
 #include <cstddef>
 
-// Standard input. bytes[0, size) is what is mapped or has been read; next is the first byte
-// not yet used. Growing the buffer with realloc remaps its pages instead of copying them
-// (glibc), so a long input costs neither a copy per doubling nor twice its size in memory.
-struct input {
-    int fd = 0;
-    const char *bytes = nullptr;
-    std::size_t size = 0;
-    std::size_t next = 0;
-    bool at_end = false; // end of input, once seen, is final
-    // Where bytes[0] lies in the file, when input is a regular file; else -1.
-    long long offset = -1;
-    bool mapped = false;
-    char *buffer = nullptr; // when reading: bytes, with room for capacity
-    std::size_t capacity = 0;
-
-    input() = default;
-    input(const input &) = delete;
-    input &operator=(const input &) = delete;
-    ~input();
-};
-
-// A token: length characters at bytes[begin] of its input, not terminated. all_digits tells
-// whether each of them is '0' to '9', so that the adder need not look again.
+// A token: length characters at offset begin of its input's bytes, not terminated.
+// all_digits tells whether each of them is '0' to '9', so that the adder need not look again.
 struct token {
     std::size_t begin = 0;
     std::size_t length = 0;
     bool all_digits = true;
 };
-
-enum class reading { ok, failed, no_memory };
-
-// Makes in read the descriptor fd from its current offset. A regular file is mapped from
-// there to its present end when it can be; anything else, or a file that cannot be mapped,
-// is read as it comes. Nothing can fail here: failures show when the input is read. While
-// the file is mapped, a fault in reading it (the file was cut) ends the run with a message
-// and status 1.
-void open_input(input &in, int fd);
 
 // Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
 // takes every character up to the next white space or the end of input as the token. The
@@ -50,13 +21,10 @@ void open_input(input &in, int fd);
 // failed on a read error, with errno telling why, and no_memory when the input does not fit.
 reading read_token(input &in, token &t);
 
-// The first character of t.
-inline const char *text_of(const input &in, const token &t)
-{
-    return in.bytes + t.begin;
-}
+// The end of the run of token characters from bytes[p], at most end; clears all_digits if
+// one of them is not a digit. Only the bytes' values are looked at, never used to index or
+// to count, so bytes that change under a mapping cannot make the scan unsafe.
+std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
 
-// Leaves a regular file's offset just after the last token read, so that the next reader of
-// the file gets the rest. (A pipe or terminal cannot be given bytes back; nor, on Windows,
-// can a file read in text mode, whose bytes are not the file's own.)
-void leave_rest(input &in);
+// The same a byte at a time: the plain rule that token_end must equal, for tests.
+std::size_t token_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);

@@ -1,3 +1,6 @@
+// Tests of the input and the token scan: tokens as the string conversion reads them, from a
+// file mapped and read, and the scan's edges.
+#include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 
@@ -14,6 +17,13 @@
 
 namespace
 {
+
+constexpr input_way both_ways[] = {input_way::mapped_if_possible, input_way::read};
+
+std::string way_name(input_way w)
+{
+    return w == input_way::read ? "read: " : "mapped: ";
+}
 
 struct reading_case {
     std::string input;
@@ -38,59 +48,132 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
         {longer_than_a_read + "\n1 2\nline 3\n", {longer_than_a_read, "1"}, " 2\nline 3\n"},
         {std::string(300000, ' ') + "5", {"5"}, ""},
     };
-    // Tokens of every length around the eight-byte steps, ended by white space or the end.
-    for (std::size_t length = 1; length <= 17; ++length) {
-        const std::string t(length, '8');
-        cases.push_back({t + " 7", {t, "7"}, ""});
-        cases.push_back({"1 " + t, {"1", t}, ""});
-    }
     // An operand that ends one byte before the end of the first read, one at it, one after.
     for (std::size_t length = (1 << 16) - 1; length <= (1 << 16) + 1; ++length) {
         const std::string t(length, '4');
         cases.push_back({t + " 1234567\nrest", {t, "1234567"}, "\nrest"});
     }
-    for (const way w : {way::mapped, way::read}) {
+    for (const input_way w : both_ways) {
         for (const reading_case &c : cases) {
-            SCOPED_TRACE((w == way::mapped ? "mapped: " : "read: ") + c.input.substr(0, 20));
+            SCOPED_TRACE(way_name(w) + c.input.substr(0, 20));
             const scratch_file f(c.input);
             input in;
-            open_as(in, f, w);
-            for (const std::string &expected : c.tokens) {
-                token t;
+            open_input(in, f.descriptor(), w);
+            std::vector<token> tokens(c.tokens.size());
+            for (token &t : tokens) {
                 ASSERT_EQ(read_token(in, t), reading::ok);
-                EXPECT_EQ(std::string(text_of(in, t), t.length), expected);
             }
-            EXPECT_EQ(left_unread(in, f), c.rest);
+            const std::string rest = left_unread(in, f);
+            for (std::size_t i = 0; i < tokens.size(); ++i) {
+                EXPECT_EQ(std::string(in.bytes + tokens[i].begin, tokens[i].length), c.tokens[i]);
+            }
+            EXPECT_EQ(rest, c.rest);
         }
     }
 }
 
-TEST(read_token, tells_whether_a_token_is_all_digits)
+// The first two tokens of text, split as the string conversion splits them.
+std::vector<std::string> two_tokens(const std::string &text)
+{
+    const auto white = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::vector<std::string> tokens(2);
+    std::size_t i = 0;
+    for (std::string &t : tokens) {
+        while (i < text.size() && white(text[i])) {
+            ++i;
+        }
+        while (i < text.size() && !white(text[i])) {
+            t += text[i++];
+        }
+    }
+    return tokens;
+}
+
+bool is_decimal(const std::string &t)
+{
+    return t.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Tokens of every length up to past two blocks of the scan, with a byte at every position
+// that is no digit: the bytes either side of the digits, the zero byte, bytes above 0x7f,
+// and white space, which splits the token. Each ended by white space or by the end of input.
+TEST(read_token, finds_each_token_and_whether_it_is_all_digits)
 {
     using namespace std::string_literals;
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"0123456789", true},
-        {std::string(1000, '9'), true},
-        {"abcdefgh" + std::string(593, '0'), false},
-        {std::string(16, '0') + "/" + std::string(16, '0'), false},
-        {std::string(16, '0') + ":" + std::string(16, '0'), false},
-        {std::string(5, '0') + "\x80" + std::string(16, '0'), false},
-        {std::string(7, '1') + "\xb9", false},
-        {std::string(8, '1') + "\xba", false},
-        {"12345678" + "\0"s + "1234567", false},
-        {"1234567a", false},
-        {"a1234567", false},
-    };
-    for (const way w : {way::mapped, way::read}) {
-        for (const auto &[text, all_digits] : cases) {
-            SCOPED_TRACE(text.substr(0, 20));
-            const scratch_file f(text + "\n");
+    const std::string strangers = "/:\0\x80\xff "s;
+    const scratch_file f;
+    for (const input_way w : both_ways) {
+        for (std::size_t length = 1; length <= 129; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                for (const char stranger : strangers) {
+                    std::string text(length, '7');
+                    if (at < length) {
+                        text[at] = stranger;
+                    } else if (stranger != '/') {
+                        continue; // at == length: the digits alone, once
+                    }
+                    for (const std::string &after : {" 12"s, ""s}) {
+                        const std::string contents = text + after;
+                        SCOPED_TRACE(way_name(w) + "length " + std::to_string(length) + ", byte " +
+                                     std::to_string(static_cast<unsigned char>(stranger)) + " at " +
+                                     std::to_string(at) + (after.empty() ? ", at the end" : ""));
+                        f.reset(contents);
+                        input in;
+                        open_input(in, f.descriptor(), w);
+                        const std::vector<std::string> expected = two_tokens(contents);
+                        for (const std::string &e : expected) {
+                            token t;
+                            ASSERT_EQ(read_token(in, t), reading::ok);
+                            ASSERT_EQ(std::string(in.bytes + t.begin, t.length), e);
+                            ASSERT_EQ(t.all_digits, is_decimal(e));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A token that ends where a readable page ends: the scan must not read a byte past it.
+TEST(token_end, reads_nothing_past_the_end)
+{
+    for (std::size_t length = 0; length <= 200; ++length) {
+        for (const char last : {'5', 'x'}) {
+            std::string text(length, '5');
+            if (length > 0) {
+                text.back() = last;
+            }
+            SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
+            const guarded_bytes bytes(text);
+            bool fast_digits = true;
+            bool plain_digits = true;
+            EXPECT_EQ(token_end(bytes.data(), 0, length, fast_digits), length);
+            EXPECT_EQ(token_end_plain(bytes.data(), 0, length, plain_digits), length);
+            EXPECT_EQ(fast_digits, plain_digits);
+            EXPECT_EQ(fast_digits, length == 0 || last == '5');
+        }
+    }
+}
+
+// A file handed on by an earlier reader is read from where that reader left it.
+TEST(read_token, starts_where_the_file_offset_is)
+{
+    for (const long offset : {1L, 4095L, 4096L, 4097L, 8197L}) {
+        for (const input_way w : both_ways) {
+            SCOPED_TRACE(way_name(w) + "offset " + std::to_string(offset));
+            const scratch_file f(std::string(static_cast<std::size_t>(offset), '#') +
+                                 "123 456\nrest");
+            ASSERT_EQ(std::fseek(f.get(), offset, SEEK_SET), 0);
             input in;
-            open_as(in, f, w);
-            token t;
-            ASSERT_EQ(read_token(in, t), reading::ok);
-            EXPECT_EQ(t.length, text.size());
-            EXPECT_EQ(t.all_digits, all_digits);
+            open_input(in, f.descriptor(), w);
+            token a;
+            token b;
+            ASSERT_EQ(read_token(in, a), reading::ok);
+            ASSERT_EQ(read_token(in, b), reading::ok);
+            const std::string rest = left_unread(in, f);
+            EXPECT_EQ(std::string(in.bytes + a.begin, a.length), "123");
+            EXPECT_EQ(std::string(in.bytes + b.begin, b.length), "456");
+            EXPECT_EQ(rest, "\nrest");
         }
     }
 }
@@ -111,13 +194,42 @@ TEST(read_token, reports_a_read_error)
 }
 
 #ifndef _WIN32
-TEST(read_token_death, ends_the_run_when_a_mapped_file_is_cut)
+// What the fault handler writes, byte for byte, read back from a file standing in for
+// standard error.
+TEST(input_death, ends_the_run_when_a_mapped_file_is_cut)
 {
     const scratch_file f(std::string(1 << 20, '5') + "\n");
+    const scratch_file error;
     EXPECT_EXIT(
         {
             input in;
             open_input(in, f.descriptor());
+            end_run_on_input_fault(in, "bigadd: changed\n");
+            if (!in.mapped || ftruncate(f.descriptor(), 0) != 0 ||
+                dup2(error.descriptor(), STDERR_FILENO) < 0) {
+                std::_Exit(2);
+            }
+            token t;
+            read_token(in, t);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(error.contents(), "bigadd: changed\n");
+}
+
+// A parent may hand SIGBUS on blocked; the fault must still be told, not kill the run.
+TEST(input_death, tells_the_fault_when_sigbus_was_blocked)
+{
+    const scratch_file f(std::string(1 << 20, '5') + "\n");
+    EXPECT_EXIT(
+        {
+            sigset_t bus;
+            sigemptyset(&bus);
+            sigaddset(&bus, SIGBUS);
+            sigprocmask(SIG_BLOCK, &bus, nullptr);
+            input in;
+            open_input(in, f.descriptor());
+            end_run_on_input_fault(in, "bigadd: changed\n");
             if (!in.mapped || ftruncate(f.descriptor(), 0) != 0) {
                 std::_Exit(2);
             }
@@ -125,7 +237,37 @@ TEST(read_token_death, ends_the_run_when_a_mapped_file_is_cut)
             read_token(in, t);
             std::_Exit(3);
         },
-        testing::ExitedWithCode(1), "^bigadd: standard input changed while it was read\n$");
+        testing::ExitedWithCode(1), "^bigadd: changed\n$");
+}
+
+// A SIGBUS that is no fault in the mapping is not explained as one.
+TEST(input_death, leaves_other_sigbus_to_its_default_action)
+{
+    const scratch_file f(std::string(1 << 20, '5') + "\n");
+    EXPECT_EXIT(
+        {
+            input in;
+            open_input(in, f.descriptor());
+            end_run_on_input_fault(in, "bigadd: changed\n");
+            kill(getpid(), SIGBUS);
+            std::_Exit(3);
+        },
+        testing::KilledBySignal(SIGBUS), "^$");
+}
+
+// A file cut inside its last page reads as zero bytes there; the input tells that it shrank.
+TEST(input, tells_when_a_mapped_file_shrank)
+{
+    const scratch_file f(std::string(10000, '5') + "\n");
+    input in;
+    open_input(in, f.descriptor());
+    ASSERT_TRUE(in.mapped);
+    EXPECT_FALSE(input_shrank(in));
+    ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
+    token t;
+    ASSERT_EQ(read_token(in, t), reading::ok);
+    EXPECT_FALSE(t.all_digits);
+    EXPECT_TRUE(input_shrank(in));
 }
 #endif
 

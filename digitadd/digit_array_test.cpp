@@ -1,9 +1,14 @@
+// Tests of the ways of adding: the rule in digit arrays, the streamed sum and the choice
+// between them, which must all write the same bytes.
 #include "digit_array.hpp"
+#include "digit_sum.hpp"
+#include "streamed_sum.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -19,12 +24,12 @@ struct addition {
     std::string sum;
 };
 
-using writer = bool (*)(const char *, std::size_t, const char *, std::size_t, std::FILE *);
+using writer = writing (*)(const char *, std::size_t, const char *, std::size_t, std::FILE *);
 
 std::string written_by(writer write, const std::string &a, const std::string &b)
 {
     const scratch_file out;
-    EXPECT_TRUE(write(a.data(), a.size(), b.data(), b.size(), out.get()));
+    EXPECT_EQ(write(a.data(), a.size(), b.data(), b.size(), out.get()), writing::ok);
     return out.contents();
 }
 
@@ -33,7 +38,7 @@ std::string written_by(writer write, const std::string &a, const std::string &b)
 std::string add(const std::string &a, const std::string &b)
 {
     std::string sum = written_by(write_digit_sum, a, b);
-    EXPECT_EQ(written_by(write_digit_sum_streamed, a, b), sum) << "the streamed sum differs";
+    EXPECT_EQ(written_by(write_sum_streamed, a, b), sum) << "the streamed sum differs";
     if (a.size() <= 99 && b.size() <= 99) {
         EXPECT_EQ(written_by(write_digit_sum_plain, a, b), sum);
     }
@@ -71,6 +76,7 @@ TEST(write_digit_sum, writes_the_digits_of_the_sum)
         {"1", repeated(99, '9'), one_then(repeated(99, '0'))},
         {repeated(99, '9'), repeated(99, '9'), one_then(repeated(98, '9') + "8")},
         {repeated(100, '9'), "1", one_then(repeated(100, '0'))},
+        {"1", repeated(100, '9'), one_then(repeated(100, '0'))},
         {big_nines, "1", one_then(repeated(70000, '0'))},
         {"12345678901234567890", "98765432109876543210", "111111111011111111100"},
     };
@@ -92,7 +98,7 @@ TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
 
 // Random operands of up to 99 digits, either the longer, with runs of nines for long carries:
 // the streamed sum against the rule.
-TEST(write_digit_sum_streamed, gives_the_bytes_of_the_rule)
+TEST(write_sum_streamed, gives_the_bytes_of_the_rule)
 {
     std::mt19937 random(20261221);
     const auto pick = [&](std::size_t below) {
@@ -109,8 +115,7 @@ TEST(write_digit_sum_streamed, gives_the_bytes_of_the_rule)
     for (int run = 0; run < 5000; ++run) {
         const std::string a = operand();
         const std::string b = operand();
-        ASSERT_EQ(written_by(write_digit_sum_streamed, a, b),
-                  written_by(write_digit_sum_plain, a, b))
+        ASSERT_EQ(written_by(write_sum_streamed, a, b), written_by(write_digit_sum_plain, a, b))
             << "a=" << a << " b=" << b;
     }
 }
@@ -118,7 +123,7 @@ TEST(write_digit_sum_streamed, gives_the_bytes_of_the_rule)
 // Long enough to cross the blocks that the sum is written in, with runs of nines that pass a
 // carry across a block's end and the end of the shorter operand: against a sum done digit by
 // digit from the units up.
-TEST(write_digit_sum_streamed, carries_across_blocks)
+TEST(write_sum_streamed, carries_across_blocks)
 {
     constexpr std::size_t block = std::size_t{1} << 16;
     std::mt19937 random(20261222);
@@ -155,7 +160,7 @@ TEST(write_digit_sum_streamed, carries_across_blocks)
         if (carry != 0) {
             expected[0] = '1';
         }
-        ASSERT_EQ(written_by(write_digit_sum_streamed, a, b), expected);
+        ASSERT_EQ(written_by(write_sum_streamed, a, b), expected);
     }
 }
 
@@ -170,9 +175,87 @@ TEST(write_digit_sum, reports_a_write_error)
 #endif
         "r");
     ASSERT_NE(read_only, nullptr);
-    EXPECT_FALSE(write_digit_sum("1", 1, "2", 1, read_only));
-    EXPECT_FALSE(write_digit_sum(std::string(200, '1').data(), 200, "2", 1, read_only));
+    EXPECT_EQ(write_digit_sum("1", 1, "2", 1, read_only), writing::failed);
+    EXPECT_EQ(write_digit_sum(std::string(200, '1').data(), 200, "2", 1, read_only),
+              writing::failed);
     std::fclose(read_only);
+}
+
+#ifdef __GLIBC__
+// A stream whose first write fails and whose later ones succeed, as a socket's does after one
+// timeout.
+std::FILE *failing_once()
+{
+    static bool failed = false;
+    failed = false;
+    cookie_io_functions_t io = {};
+    io.write = [](void *, const char *, std::size_t size) -> ssize_t {
+        if (!failed) {
+            failed = true;
+            errno = EAGAIN;
+            return 0; // nothing written: glibc takes -1 for a count here
+        }
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(nullptr, "w", io);
+}
+
+TEST(write_digit_sum, tells_a_write_that_failed_once)
+{
+    const std::string a(300000, '1');
+    std::FILE *out = failing_once();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(write_digit_sum(a.data(), a.size(), "2", 1, out), writing::failed);
+    std::fclose(out);
+}
+#endif
+
+// Operands that end where a readable page ends, so that a read past either faults: lengths
+// around the eight-digit steps, and pairs of digits that add up to 9, so that the search for
+// a carry runs to the very end.
+TEST(write_sum_streamed, reads_nothing_past_the_operands)
+{
+    for (const std::size_t la : {1, 7, 8, 9, 100, 4095, 4096, 70000}) {
+        for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
+            for (const char low : {'4', '8'}) {
+                SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb));
+                const std::string a(la, low);
+                const std::string b(lb, static_cast<char>('9' - (low - '0')));
+                const guarded_bytes ga(a);
+                const guarded_bytes gb(b);
+                const scratch_file out;
+                ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()), writing::ok);
+                EXPECT_EQ(out.contents(), written_by(write_digit_sum, a, b));
+            }
+        }
+    }
+}
+
+// A byte that is no longer a digit where the scan found only digits (a mapped input that
+// changed): told by either way of adding, and nothing of the block it lies in written.
+TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
+{
+    constexpr std::size_t block = std::size_t{1} << 16;
+    for (const std::size_t length : {std::size_t{50}, 3 * block}) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{5}, block - 1, block, 3 * block - 9}) {
+            for (const char stranger : {'\0', 'x', '/', ':'}) {
+                for (const bool in_a : {true, false}) {
+                    SCOPED_TRACE("length " + std::to_string(length) + ", at " + std::to_string(at) +
+                                 (in_a ? " of a" : " of b"));
+                    std::string a(length, '4');
+                    std::string b(length - 8, '5');
+                    std::string &changed = in_a ? a : b;
+                    const std::size_t where = std::min(at, changed.size() - 1);
+                    changed[where] = stranger;
+                    const scratch_file out;
+                    EXPECT_EQ(write_digit_sum(a.data(), a.size(), b.data(), b.size(), out.get()),
+                              writing::input_changed);
+                    EXPECT_LE(out.contents().size(), where / block * block);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // digitadd: reads two non-negative decimal integers a and b and writes only the digits of
 // their sum, adding them as arrays of digit values.
-#include "digit_array.hpp"
-#include "read_operand.hpp"
+#include "digit_sum.hpp"
+#include "input.hpp"
+#include "read_token.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #ifdef _WIN32
 #include <io.h>
@@ -16,32 +18,51 @@
 namespace
 {
 
-// Writes message as one line on standard error; returns the exit status for it. The line
-// goes out in one write from a buffer on hand: this is also how a lack of memory is told,
-// when stdio may have none left for a buffer of its own.
-int fail(const char *message, const char *cause = nullptr)
+// Told wherever a change to a mapped input shows: by the fault handler, by the token scan
+// where the file is now shorter, by the sum, and by the file's size at the end.
+constexpr char input_changed[] = "digitadd: standard input changed while it was read\n";
+
+// Writes line to standard error in one write from the caller's buffer: this is also how a
+// lack of memory is told, when stdio may have none left for a buffer of its own.
+void write_error(const char *line)
 {
-    char line[256];
-    std::snprintf(line, sizeof line, "digitadd: %s%s%s\n", message, cause != nullptr ? ": " : "",
-                  cause != nullptr ? cause : "");
 #ifdef _WIN32
     const int written = _write(2, line, static_cast<unsigned>(std::strlen(line)));
 #else
     const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
 #endif
     (void)written; // nowhere left to report it
+}
+
+// Writes message as one line on standard error; returns the exit status for it.
+int fail(const char *message, const char *cause = nullptr)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "digitadd: %s%s%s\n", message, cause != nullptr ? ": " : "",
+                  cause != nullptr ? cause : "");
+    write_error(line);
+    return 1;
+}
+
+int fail_input_changed()
+{
+    write_error(input_changed);
     return 1;
 }
 
 // Reads the operand called name. Returns 0, or the exit status once it has reported why the
 // operand cannot be had.
-int read_checked(input &in, operand &o, const char *name)
+int read_checked(input &in, token &t, const char *name)
 {
     char message[64];
-    switch (read_operand(in, o)) {
+    switch (read_token(in, t)) {
     case reading::ok:
         return 0;
     case reading::not_decimal:
+        // A file cut in its last page reads as zero bytes past its new end.
+        if (input_shrank(in)) {
+            return fail_input_changed();
+        }
         std::snprintf(message, sizeof message, "operand %s is not a decimal number", name);
         return fail(message);
     case reading::no_memory:
@@ -58,19 +79,28 @@ int main()
 {
     input in;
     open_input(in, 0);
-    operand a;
-    operand b;
+    end_run_on_input_fault(in, input_changed);
+    token a;
+    token b;
     if (const int status = read_checked(in, a, "a"); status != 0) {
         return status;
     }
     if (const int status = read_checked(in, b, "b"); status != 0) {
         return status;
     }
-    leave_rest(in);
+    const std::span<const char> bytes = finish_reading(in);
 
-    if (!write_digit_sum(digits_of(in, a), a.length, digits_of(in, b), b.length, stdout) ||
-        std::fflush(stdout) != 0) {
+    const writing w =
+        write_digit_sum(bytes.data() + a.begin, a.length, bytes.data() + b.begin, b.length, stdout);
+    if (w == writing::input_changed) {
+        return fail_input_changed();
+    }
+    if (w != writing::ok || std::fflush(stdout) != 0) {
         return fail("cannot write standard output", std::strerror(errno));
+    }
+    // A file cut in its last page reads as zero bytes there, not as a fault.
+    if (input_shrank(in)) {
+        return fail_input_changed();
     }
     return 0;
 }

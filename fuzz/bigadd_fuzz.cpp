@@ -1,6 +1,7 @@
 // bigadd's reading and adding on one input, against the reference: the same two tokens, each
 // found to be digits or not as it is, and the same sum; with the input mapped and read.
-#include "decimal_text.hpp"
+#include "decimal_sum.hpp"
+#include "input.hpp"
 #include "memory_input.hpp"
 #include "read_token.hpp"
 #include "reference.hpp"
@@ -18,14 +19,16 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     const auto [a_expected, b_expected] = reference::two_tokens(bytes);
 
     input in;
-    read_from_memory(in, data, size, mapped);
+    open_input(in, memory_input(data, size),
+               mapped ? input_way::mapped_if_possible : input_way::read);
     token a;
     token b;
     if (read_token(in, a) != reading::ok || read_token(in, b) != reading::ok) {
         std::abort();
     }
-    const operand a_read = {text_of(in, a), a.length, a.all_digits};
-    const operand b_read = {text_of(in, b), b.length, b.all_digits};
+    const char *bytes = finish_reading(in).data();
+    const operand a_read = {bytes + a.begin, a.length, a.all_digits};
+    const operand b_read = {bytes + b.begin, b.length, b.all_digits};
     if (std::string(a_read.text, a.length) != a_expected ||
         std::string(b_read.text, b.length) != b_expected ||
         a.all_digits != reference::is_decimal(a_expected) ||
@@ -35,7 +38,7 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
 
     decimal_sum sum;
     memory_output out;
-    if (!make_sum(a_read, b_read, sum) || !write_sum(sum, out.get())) {
+    if (!make_sum(a_read, b_read, sum) || write_sum(sum, out.get()) != writing::ok) {
         std::abort();
     }
     if (out.text() != reference::decimal_text_sum(reference::as_text(a_expected),

@@ -1,9 +1,10 @@
 // digitadd's reading and adding on one input, against the reference: operands that are not
 // decimal numbers rejected, a before b, and otherwise the digits of the sum; with the input
 // mapped and read.
-#include "digit_array.hpp"
+#include "digit_sum.hpp"
+#include "input.hpp"
 #include "memory_input.hpp"
-#include "read_operand.hpp"
+#include "read_token.hpp"
 #include "reference.hpp"
 
 #include <cstdint>
@@ -19,29 +20,32 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     const auto [a_text, b_text] = reference::two_tokens(bytes);
 
     input in;
-    read_from_memory(in, data, size, mapped);
-    operand a;
-    operand b;
-    const reading a_read = read_operand(in, a);
+    open_input(in, memory_input(data, size),
+               mapped ? input_way::mapped_if_possible : input_way::read);
+    token a;
+    token b;
+    const reading a_read = read_token(in, a);
     if (a_read != (reference::is_decimal(a_text) ? reading::ok : reading::not_decimal)) {
         std::abort();
     }
     if (a_read != reading::ok) {
         return;
     }
-    const reading b_read = read_operand(in, b);
+    const reading b_read = read_token(in, b);
     if (b_read != (reference::is_decimal(b_text) ? reading::ok : reading::not_decimal)) {
         std::abort();
     }
     if (b_read != reading::ok) {
         return;
     }
-    if (std::string(digits_of(in, a), a.length) != a_text ||
-        std::string(digits_of(in, b), b.length) != b_text) {
+    const char *bytes = finish_reading(in).data();
+    if (std::string(bytes + a.begin, a.length) != a_text ||
+        std::string(bytes + b.begin, b.length) != b_text) {
         std::abort();
     }
     memory_output out;
-    if (!write_digit_sum(digits_of(in, a), a.length, digits_of(in, b), b.length, out.get()) ||
+    if (write_digit_sum(bytes + a.begin, a.length, bytes + b.begin, b.length, out.get()) !=
+            writing::ok ||
         out.text() != reference::digit_sum(a_text, b_text)) {
         std::abort();
     }

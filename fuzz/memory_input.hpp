@@ -33,20 +33,6 @@ inline int memory_input(const std::uint8_t *data, std::size_t size)
     return fd;
 }
 
-// Sets in, a program's reader, to read the bytes in memory from their start: mapped as a
-// regular file is, or read as it comes, as a file that cannot be mapped is.
-template <typename reader>
-void read_from_memory(reader &in, const std::uint8_t *data, std::size_t size, bool mapped)
-{
-    const int fd = memory_input(data, size);
-    if (mapped) {
-        open_input(in, fd);
-    } else {
-        in.fd = fd;
-        in.offset = 0;
-    }
-}
-
 // What a writer wrote into a stream in memory.
 class memory_output
 {

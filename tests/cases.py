@@ -95,9 +95,13 @@ CASES = [
          error=b"bigadd: cannot write standard output: ", stdout_kind="full"),
     Case("bigadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", PROMPT_A,
          status=1, error=NOT_ENOUGH_MEMORY, memory_limit=48 << 20),
-    # Operands that are no digits take the adder that needs copies and room for the sum.
-    Case("bigadd", "operands fit in memory but their sum does not", b"x" * (12 << 20) + b" 1\n",
-         PROMPT_A + PROMPT_B, status=1, error=NOT_ENOUGH_MEMORY, memory_limit=32 << 20),
+    # A long operand that is no digits is added in place, into room for the sum.
+    Case("bigadd", "operands fit in memory but their sum does not", b"x" * (13 << 20) + b" 1\n",
+         PROMPT_A + PROMPT_B, status=1, error=NOT_ENOUGH_MEMORY, memory_limit=24 << 20),
+    Case("bigadd", "a long operand of other bytes is not copied",
+         b"x" * (12 << 20) + b" 1\n",
+         session(b"x" * (12 << 20), b"1", b"7" + b"9" * ((12 << 20) - 1) + b"3"),
+         memory_limit=32 << 20),
     Case("bigadd", "a read fails in the middle of a", b"123", PROMPT_A, status=1,
          error=b"bigadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
     Case("bigadd", "writing the echo fails", b"1" * 2000 + b"\n" + b"2" * 2000 + b"\n",

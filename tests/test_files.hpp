@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +47,25 @@ class scratch_file
     }
 
     [[nodiscard]] std::FILE *get() const { return file_; }
+
+    // Makes the file hold contents instead, positioned at its start: cheaper than a new file
+    // for a table of many inputs.
+    void reset(const std::string &contents) const
+    {
+        std::rewind(file_);
+        std::fwrite(contents.data(), 1, contents.size(), file_);
+        std::fflush(file_);
+#ifdef _WIN32
+        const int cut = _chsize_s(descriptor(), static_cast<long long>(contents.size()));
+#else
+        const int cut = ftruncate(descriptor(), static_cast<off_t>(contents.size()));
+#endif
+        if (cut != 0) {
+            std::perror(name_.c_str());
+            std::abort();
+        }
+        std::rewind(file_);
+    }
 
     [[nodiscard]] int descriptor() const
     {
@@ -88,26 +110,80 @@ class scratch_file
     std::FILE *file_ = nullptr;
 };
 
-// Both ways that a program's reader has its input: the file mapped, and the file read as it
-// comes (as when it cannot be mapped; a pipe reads so too, but has no rest to leave).
-enum class way { mapped, read };
-
-template <typename reader> void open_as(reader &in, const scratch_file &f, way w)
+// Bytes that end where a readable page ends, with a page that cannot be read right after
+// them: a read one byte past their end faults at once instead of landing on something
+// harmless.
+class guarded_bytes
 {
-    if (w == way::mapped) {
-        open_input(in, f.descriptor());
-    } else {
-        in.fd = f.descriptor();
-        in.offset = 0;
+  public:
+    explicit guarded_bytes(const std::string &bytes)
+    {
+        const std::size_t page = page_size();
+        const std::size_t pages = (bytes.size() + page - 1) / page + 1;
+        length_ = pages * page;
+#ifdef _WIN32
+        region_ = static_cast<char *>(
+            VirtualAlloc(nullptr, length_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        if (region_ == nullptr ||
+            VirtualProtect(region_ + length_ - page, page, PAGE_NOACCESS, &old) == 0) {
+            std::abort();
+        }
+#else
+        void *region =
+            mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED) {
+            std::abort();
+        }
+        region_ = static_cast<char *>(region);
+        if (mprotect(region_ + length_ - page, page, PROT_NONE) != 0) {
+            std::abort();
+        }
+#endif
+        data_ = region_ + length_ - page - bytes.size();
+        if (!bytes.empty()) {
+            std::memcpy(data_, bytes.data(), bytes.size());
+        }
     }
-}
+    guarded_bytes(const guarded_bytes &) = delete;
+    guarded_bytes &operator=(const guarded_bytes &) = delete;
+    ~guarded_bytes()
+    {
+#ifdef _WIN32
+        VirtualFree(region_, 0, MEM_RELEASE);
+#else
+        munmap(region_, length_);
+#endif
+    }
+
+    [[nodiscard]] const char *data() const
+    {
+        return data_;
+    }
+
+  private:
+    static std::size_t page_size()
+    {
+#ifdef _WIN32
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwPageSize;
+#else
+        return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+    }
+
+    char *region_ = nullptr;
+    std::size_t length_ = 0;
+    char *data_ = nullptr;
+};
 
 // What a program's reader, done with reading from f, leaves for the next reader of the file.
 // On Windows, where it leaves the file's offset where its reads took it, that is what it
 // holds unused as well as the rest of the file.
 template <typename reader> std::string left_unread(reader &in, const scratch_file &f)
 {
-    leave_rest(in);
+    finish_reading(in);
 #ifdef _WIN32
     return std::string(in.bytes + in.next, in.size - in.next) + f.rest();
 #else

@@ -1,0 +1,38 @@
+// The sum of the operands as read, made in whichever of the ways of adding suits them, and
+// written.
+#pragma once
+
+#include "streamed_sum.hpp"
+
+#include <cstddef>
+#include <cstdio>
+
+// An operand as read: length characters at text, not terminated. all_digits tells whether
+// every character is '0' to '9'.
+struct operand {
+    const char *text = nullptr;
+    std::size_t length = 0;
+    bool all_digits = true;
+};
+
+// The sum of a and b ready to be written: a and b as texts (each up to its first zero byte,
+// where a terminated string would end), and either the sum's text or, where it is streamed,
+// nothing yet.
+struct decimal_sum {
+    operand a;
+    operand b;
+    char *text = nullptr;
+
+    decimal_sum() = default;
+    decimal_sum(const decimal_sum &) = delete;
+    decimal_sum &operator=(const decimal_sum &) = delete;
+    ~decimal_sum();
+};
+
+// Makes the sum of a and b ready, so that a lack of memory shows before anything of it is
+// written. Returns false when there is not enough memory. The operands' characters must
+// stay in place until the sum has been written.
+bool make_sum(const operand &a, const operand &b, decimal_sum &sum);
+
+// Writes the text of sum to out, with no line end.
+writing write_sum(const decimal_sum &sum, std::FILE *out);

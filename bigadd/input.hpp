@@ -1,0 +1,56 @@
+// Standard input as one run of bytes: a regular file mapped whole where it can be, anything
+// else read into one buffer that grows, so that no token is ever copied.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+enum class reading { ok, failed, no_memory };
+
+// How open_input takes its input: a regular file mapped where it can be, or every input read
+// as it comes, as a pipe is (so that tests can try both on one file).
+enum class input_way { mapped_if_possible, read };
+
+// Standard input. bytes[0, size) is what is mapped or has been read; next is the first byte
+// not yet used. While reading goes on, a fill may move bytes: hold offsets into it, never
+// pointers, until finish_reading hands out the bytes for good.
+struct input {
+    int fd = 0;
+    const char *bytes = nullptr;
+    std::size_t size = 0;
+    std::size_t next = 0;
+    bool at_end = false; // end of input, once seen, is final
+    // Where bytes[0] lies in the file, when input is a regular file; else -1.
+    long long offset = -1;
+    bool mapped = false;
+    char *buffer = nullptr; // bytes, with room for capacity (when mapped: the whole mapping)
+    std::size_t capacity = 0;
+
+    input() = default;
+    input(const input &) = delete;
+    input &operator=(const input &) = delete;
+    ~input();
+};
+
+// Makes in read the descriptor fd from its current offset. Nothing can fail here: failures
+// show when the input is read.
+void open_input(input &in, int fd, input_way way = input_way::mapped_if_possible);
+
+// Reads what is there after the bytes held, growing the buffer where it has too little room;
+// waits only when nothing is there. Sets at_end at the end of input. Gives failed on a read
+// error, with errno telling why, and no_memory when the input does not fit.
+reading fill(input &in);
+
+// Ends the reading: leaves a regular file's offset just after the bytes used, so that the
+// next reader of the file gets the rest, and returns the bytes read, which stay where they
+// are from now on. (A pipe or terminal cannot be given bytes back; nor, on Windows, can a
+// file read in text mode, whose bytes are not the file's own.)
+std::span<const char> finish_reading(input &in);
+
+// From now on a fault in reading in's mapping (the file was cut under it) ends the run with
+// line on standard error and status 1. Any other SIGBUS keeps its default action.
+void end_run_on_input_fault(const input &in, const char *line);
+
+// Whether in is a mapped file that has become shorter than it was mapped: the bytes past its
+// new end, in its last page, then read as zero bytes, which no version of the file held.
+bool input_shrank(const input &in);

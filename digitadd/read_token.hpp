@@ -1,0 +1,29 @@
+// Reading operands the way scanf's "%s" conversion reads a string, from the input held as one
+// run of bytes, and scanning a token for its end; only decimal numbers are taken.
+#pragma once
+
+#include "input.hpp"
+
+#include <cstddef>
+
+// A token: the length digits at offset begin of its input's bytes, most significant first.
+struct token {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+
+// Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
+// takes every character up to the next white space or the end of input as the token. The
+// white space that ends it stays unread; a read takes whatever is there, so it waits only
+// when nothing is. End of input before a token gives an empty token and is no error. Gives
+// not_decimal at the token's first character that is not '0' to '9', reading no further,
+// failed on a read error, with errno telling why, and no_memory when the input does not fit.
+reading read_token(input &in, token &t);
+
+// The end of the run of digits from bytes[p], at most end: the first byte that is not a
+// digit. Only the bytes' values are looked at, never used to index or to count, so bytes
+// that change under a mapping cannot make the scan unsafe.
+std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end);
+
+// The same a byte at a time: the plain rule that digits_end must equal, for tests.
+std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end);

@@ -1,0 +1,133 @@
+// The streamed sum: the digits of a + b from the top down, a block at a time, each carry
+// found by looking ahead past the nines.
+#include "streamed_sum.hpp"
+
+#include "eight_digits.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The digits of a + b from the top down. Position p of the sum, 0 the most significant of
+// its n = max(la, lb) digits, adds the operands' digits at p, an operand counting as '0'
+// before its first digit. Only the characters' values are added, never used to index or to
+// count, so bytes that change under a mapping cannot make the run unsafe; each is checked
+// to be a digit where it is used, and changed() tells whether one was not.
+class streamed_sum
+{
+  public:
+    streamed_sum(const char *a, std::size_t la, const char *b, std::size_t lb)
+        : a_(a), b_(b), n_(std::max(la, lb)), before_a_(n_ - la), before_b_(n_ - lb)
+    {
+    }
+
+    [[nodiscard]] std::size_t digits() const { return n_; }
+    [[nodiscard]] bool changed() const { return changed_; }
+
+    // The carry that the positions from p on pass to the one before p: that of the first
+    // position from p on whose digits do not add up to 9 (a 9 passes a carry through).
+    // Asked for p that never go down, each position is looked at once at most.
+    int carry_into(std::size_t p)
+    {
+        if (!searched_ || p > found_) {
+            found_ = p;
+            while (found_ < n_ && pair(found_) == 9) {
+                ++found_;
+            }
+            found_carry_ = found_ < n_ && pair(found_) > 9 ? 1 : 0;
+            searched_ = true;
+        }
+        return found_carry_;
+    }
+
+    // Writes the sum's digits at positions [p0, p1) into out, given the carry into p1 - 1.
+    void add(std::size_t p0, std::size_t p1, int carry, char *out)
+    {
+        std::size_t p = p1;
+        // Where both operands have digits, eight of each at a step.
+        const std::size_t both = std::max({before_a_, before_b_, p0});
+        while (p >= both + 8) {
+            p -= 8;
+            const std::uint64_t wa = load_units_low(a_ + (p - before_a_));
+            const std::uint64_t wb = load_units_low(b_ + (p - before_b_));
+            changed_ = changed_ || !all_digits(wa) || !all_digits(wb);
+            store_units_low(out + (p - p0), add_eight(wa, wb, carry));
+        }
+        // Where only the longer one has, before the shorter one's first digit; the longer
+        // one has digits from position 0 on.
+        const char *longer = before_a_ == 0 ? a_ : b_;
+        const std::size_t before_shorter = std::max(before_a_, before_b_);
+        while (p >= p0 + 8 && p <= before_shorter) {
+            p -= 8;
+            const std::uint64_t w = load_units_low(longer + p);
+            changed_ = changed_ || !all_digits(w);
+            store_units_low(out + (p - p0), add_eight(w, zero_chars, carry));
+        }
+        // The rest one at a time, where either begins and at the block's top.
+        for (; p > p0; --p) {
+            const int x = pair(p - 1) + carry;
+            carry = x >= 10 ? 1 : 0;
+            out[p - 1 - p0] = static_cast<char>('0' + x - 10 * carry);
+        }
+    }
+
+  private:
+    [[nodiscard]] int digit_at(const char *operand, std::size_t before, std::size_t p)
+    {
+        if (p < before) {
+            return 0;
+        }
+        const char c = operand[p - before];
+        changed_ = changed_ || !is_digit(c);
+        return c - '0';
+    }
+    int pair(std::size_t p) { return digit_at(a_, before_a_, p) + digit_at(b_, before_b_, p); }
+
+    const char *a_;
+    const char *b_;
+    std::size_t n_;
+    std::size_t before_a_;
+    std::size_t before_b_;
+    bool searched_ = false;
+    std::size_t found_ = 0;
+    int found_carry_ = 0;
+    bool changed_ = false;
+};
+
+} // namespace
+
+writing write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+                           std::FILE *out)
+{
+    // Static, not on the stack, which may be small.
+    constexpr std::size_t block_size = std::size_t{1} << 16;
+    static char block[block_size];
+
+    streamed_sum sum(a, la, b, lb);
+    const std::size_t n = sum.digits();
+    const int top_carry = sum.carry_into(0);
+    if (sum.changed()) {
+        return writing::input_changed;
+    }
+    if (top_carry != 0 && std::fputc('1', out) == EOF) {
+        return writing::failed;
+    }
+    for (std::size_t p0 = 0; p0 < n; p0 += block_size) {
+        const std::size_t p1 = std::min(n, p0 + block_size);
+        sum.add(p0, p1, sum.carry_into(p1), block);
+        if (sum.changed()) {
+            return writing::input_changed;
+        }
+        if (std::fwrite(block, 1, p1 - p0, out) != p1 - p0) {
+            return writing::failed;
+        }
+    }
+    return writing::ok;
+}

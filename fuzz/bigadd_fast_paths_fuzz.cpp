@@ -1,0 +1,76 @@
+// bigadd's fast paths against the plain rules they stand in for, on operands made of the
+// input: its first two bytes say where a ends and b begins.
+#include "decimal_text.hpp"
+#include "memory_input.hpp"
+#include "operands.hpp"
+#include "read_token.hpp"
+#include "streamed_sum.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void compare_decimal_texts(std::string a, std::string b)
+{
+    std::replace(a.begin(), a.end(), '\0', '0'); // texts end at their terminator
+    std::replace(b.begin(), b.end(), '\0', '0');
+    const std::size_t room = std::max(a.size(), b.size()) + 2;
+    std::vector<char> plain(room + 1, '#');
+    std::vector<char> fast(room + 1, '#');
+    const std::string a_before = a;
+    const std::string b_before = b;
+    add_decimal_texts(a.data(), b.data(), plain.data());
+    add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data());
+    if (plain != fast || a != a_before || b != b_before) {
+        std::abort();
+    }
+}
+
+void compare_token_scans(const std::string &bytes)
+{
+    for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
+        bool fast_digits = true;
+        bool plain_digits = true;
+        if (token_end(bytes.data(), p, bytes.size(), fast_digits) !=
+                token_end_plain(bytes.data(), p, bytes.size(), plain_digits) ||
+            fast_digits != plain_digits) {
+            std::abort();
+        }
+    }
+}
+
+void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes)
+{
+    std::string a = digits_of(a_bytes);
+    std::string b = digits_of(b_bytes);
+    std::vector<char> plain(std::max(a.size(), b.size()) + 2);
+    add_decimal_texts(a.data(), b.data(), plain.data());
+    memory_output streamed;
+    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != writing::ok ||
+        streamed.text() != plain.data()) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2) {
+        return 0;
+    }
+    const std::string rest(reinterpret_cast<const char *>(data) + 2, size - 2);
+    const std::size_t split = std::min<std::size_t>(rest.size(), data[0] * 256U + data[1]);
+    const std::string a = rest.substr(0, split);
+    const std::string b = rest.substr(split);
+    compare_decimal_texts(a, b);
+    compare_token_scans(rest);
+    compare_streamed_sum(a, b);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// digitadd's fast paths against the plain rules they stand in for, on operands made of the
+// input: its first two bytes say where a ends and b begins.
+#include "digit_array.hpp"
+#include "memory_input.hpp"
+#include "operands.hpp"
+#include "read_token.hpp"
+#include "reference.hpp"
+#include "streamed_sum.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+void compare_token_scans(const std::string &bytes)
+{
+    for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
+        if (digits_end(bytes.data(), p, bytes.size()) !=
+            digits_end_plain(bytes.data(), p, bytes.size())) {
+            std::abort();
+        }
+    }
+}
+
+void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes)
+{
+    const std::string a = digits_of(a_bytes);
+    const std::string b = digits_of(b_bytes);
+    memory_output streamed;
+    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != writing::ok) {
+        std::abort();
+    }
+    const std::string text = streamed.text();
+    if (text != reference::digit_sum(a, b)) {
+        std::abort();
+    }
+    if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
+        memory_output rule;
+        if (write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
+                writing::ok ||
+            rule.text() != text) {
+            std::abort();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2) {
+        return 0;
+    }
+    const std::string rest(reinterpret_cast<const char *>(data) + 2, size - 2);
+    const std::size_t split = std::min<std::size_t>(rest.size(), data[0] * 256U + data[1]);
+    const std::string a = rest.substr(0, split);
+    const std::string b = rest.substr(split);
+    compare_token_scans(rest);
+    compare_streamed_sum(a, b);
+    return 0;
+}
