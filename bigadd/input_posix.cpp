@@ -29,7 +29,7 @@ void map_file(input &in)
     if (fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode) || in.offset < 0) {
         return;
     }
-    const off_t here = static_cast<off_t>(in.offset);
+    const auto here = static_cast<off_t>(in.offset);
     // A size of 0, as /proc's files give, says nothing about what a read would give.
     if (status.st_size <= here) {
         return;

@@ -215,7 +215,7 @@ TEST(write_digit_sum, tells_a_write_that_failed_once)
 // a carry runs to the very end.
 TEST(write_sum_streamed, reads_nothing_past_the_operands)
 {
-    for (const std::size_t la : {1, 7, 8, 9, 100, 4095, 4096, 70000}) {
+    for (const std::size_t la : {1U, 7U, 8U, 9U, 100U, 4095U, 4096U, 70000U}) {
         for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
             for (const char low : {'4', '8'}) {
                 SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb));
