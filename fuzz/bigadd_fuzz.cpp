@@ -26,9 +26,9 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     if (read_token(in, a) != reading::ok || read_token(in, b) != reading::ok) {
         std::abort();
     }
-    const char *bytes = finish_reading(in).data();
-    const operand a_read = {bytes + a.begin, a.length, a.all_digits};
-    const operand b_read = {bytes + b.begin, b.length, b.all_digits};
+    const char *read = finish_reading(in).data();
+    const operand a_read = {read + a.begin, a.length, a.all_digits};
+    const operand b_read = {read + b.begin, b.length, b.all_digits};
     if (std::string(a_read.text, a.length) != a_expected ||
         std::string(b_read.text, b.length) != b_expected ||
         a.all_digits != reference::is_decimal(a_expected) ||

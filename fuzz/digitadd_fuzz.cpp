@@ -38,13 +38,13 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     if (b_read != reading::ok) {
         return;
     }
-    const char *bytes = finish_reading(in).data();
-    if (std::string(bytes + a.begin, a.length) != a_text ||
-        std::string(bytes + b.begin, b.length) != b_text) {
+    const char *read = finish_reading(in).data();
+    if (std::string(read + a.begin, a.length) != a_text ||
+        std::string(read + b.begin, b.length) != b_text) {
         std::abort();
     }
     memory_output out;
-    if (write_digit_sum(bytes + a.begin, a.length, bytes + b.begin, b.length, out.get()) !=
+    if (write_digit_sum(read + a.begin, a.length, read + b.begin, b.length, out.get()) !=
             writing::ok ||
         out.text() != reference::digit_sum(a_text, b_text)) {
         std::abort();
