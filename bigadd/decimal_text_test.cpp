@@ -281,24 +281,6 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
 }
 
 #ifdef __GLIBC__
-// A stream whose first write fails and whose later ones succeed, as a socket's does after one
-// timeout.
-std::FILE *failing_once()
-{
-    static bool failed = false;
-    failed = false;
-    cookie_io_functions_t io = {};
-    io.write = [](void *, const char *, std::size_t size) -> ssize_t {
-        if (!failed) {
-            failed = true;
-            errno = EAGAIN;
-            return 0; // nothing written: glibc takes -1 for a count here
-        }
-        return static_cast<ssize_t>(size);
-    };
-    return fopencookie(nullptr, "w", io);
-}
-
 TEST(write_sum, tells_a_write_that_failed_once)
 {
     const std::string a(300000, '1');

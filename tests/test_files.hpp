@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -190,3 +191,23 @@ template <typename reader> std::string left_unread(reader &in, const scratch_fil
     return f.rest();
 #endif
 }
+
+#ifdef __GLIBC__
+// A stream whose first write fails and whose later ones succeed, as a socket's does after one
+// timeout.
+inline std::FILE *failing_once()
+{
+    static bool failed = false;
+    failed = false;
+    cookie_io_functions_t io = {};
+    io.write = [](void *, const char *, std::size_t size) -> ssize_t {
+        if (!failed) {
+            failed = true;
+            errno = EAGAIN;
+            return 0; // nothing written: glibc takes -1 for a count here
+        }
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(nullptr, "w", io);
+}
+#endif
