@@ -51,13 +51,17 @@ class streamed_sum
     void add(std::size_t p0, std::size_t p1, int carry, char *out)
     {
         std::size_t p = p1;
+        // Bytes that are no digits, gathered two words at a time in a vector register and
+        // tested once a block: a test of each word on its own made the whole run half again
+        // as dear in instructions, this a fifth (two 10^7-digit operands, mapped).
+        sixteen_bytes strangers = {};
         // Where both operands have digits, eight of each at a step.
         const std::size_t both = std::max({before_a_, before_b_, p0});
         while (p >= both + 8) {
             p -= 8;
             const std::uint64_t wa = load_units_low(a_ + (p - before_a_));
             const std::uint64_t wb = load_units_low(b_ + (p - before_b_));
-            changed_ = changed_ || !all_digits(wa) || !all_digits(wb);
+            gather_strangers(strangers, wa, wb);
             store_units_low(out + (p - p0), add_eight(wa, wb, carry));
         }
         // Where only the longer one has, before the shorter one's first digit; the longer
@@ -67,9 +71,10 @@ class streamed_sum
         while (p >= p0 + 8 && p <= before_shorter) {
             p -= 8;
             const std::uint64_t w = load_units_low(longer + p);
-            changed_ = changed_ || !all_digits(w);
+            gather_strangers(strangers, w, zero_chars);
             store_units_low(out + (p - p0), add_eight(w, zero_chars, carry));
         }
+        changed_ = changed_ || any_set(strangers);
         // The rest one at a time, where either begins and at the block's top.
         for (; p > p0; --p) {
             const int x = pair(p - 1) + carry;

@@ -6,7 +6,6 @@
 #include <cstring>
 
 constexpr std::uint64_t ones = 0x0101010101010101;
-constexpr std::uint64_t high_bits = 0x80 * ones;
 constexpr std::uint64_t zero_chars = 0x30 * ones; // eight '0'
 
 // Eight characters as a word with the rightmost, the least significant, in its low byte,
@@ -29,13 +28,22 @@ inline void store_units_low(char *p, std::uint64_t word)
     std::memcpy(p, &word, sizeof word);
 }
 
-// Whether all eight bytes are '0' to '9' (0x30 to 0x39).
-inline bool all_digits(std::uint64_t word)
+using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
+
+// Adds to strangers a set byte for each byte of a or of b that is not a digit: two words
+// tested at once in a vector register, as adding needs it for every eight digits.
+inline void gather_strangers(sixteen_bytes &strangers, std::uint64_t a, std::uint64_t b)
 {
-    const std::uint64_t low7 = word & ~high_bits;
-    const std::uint64_t above_9 = low7 + (0x7f - 0x39) * ones;    // high bit set where > 0x39
-    const std::uint64_t from_0 = (low7 | high_bits) - zero_chars; // high bit clear where < 0x30
-    return ((word | above_9 | ~from_0) & high_bits) == 0;
+    using two_words = std::uint64_t __attribute__((vector_size(16)));
+    const auto v = reinterpret_cast<sixteen_bytes>(two_words{a, b});
+    strangers |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+}
+
+inline bool any_set(const sixteen_bytes &v)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 // Adds eight digits of each operand and a carry of 0 or 1, as eight steps of the rule do.
