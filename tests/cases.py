@@ -16,14 +16,18 @@ class Case:
     stdin: bytes
     stdout: bytes
     status: int = 0
-    # On failure, what the one line on standard error starts with; on success it is empty.
+    # On failure, what the one line on standard error starts with, or all of standard error
+    # where this ends its line; on success standard error is empty.
     error: Optional[bytes] = None
     # "directory" puts a directory on standard input, so that reading fails; "nonblocking
     # pipe" a pipe that holds the bytes, whose writer stays open, so that a read after them
-    # fails with EAGAIN.
+    # fails with EAGAIN; "file" a file of the bytes, which the programs map; "zero device"
+    # /dev/zero, endless zero bytes.
     stdin_kind: str = "bytes"
     # "full" sends standard output to /dev/full, so that writing fails; "small file" to a
-    # file that may not grow beyond SMALL_FILE bytes, so that writing fails past them.
+    # file that may not grow beyond SMALL_FILE bytes, so that writing fails past them;
+    # "stdin" to the file on standard input, opened for reading and writing, which stdout is
+    # then compared with as it is afterwards.
     stdout_kind: str = "pipe"
     # A limit on the address space in bytes, for running out of memory.
     memory_limit: Optional[int] = None
@@ -31,6 +35,14 @@ class Case:
     locale: Optional[str] = None
     # Where set, standard input is a file, and this is what its next reader must get.
     rest: Optional[bytes] = None
+    # Zero bytes before the bytes of standard input, made by the runner as it writes them.
+    leading_zeros: int = 0
+    # How much of the file on standard input an earlier reader has read.
+    stdin_offset: int = 0
+    # Whether the program's mappings are placed from the bottom up (setarch -L, as under
+    # ulimit -s unlimited), so that no page is mapped after a file's last one: a read past
+    # the input then faults instead of finding other bytes.
+    mappings_bottom_up: bool = False
 
 
 def session(a: bytes, b: bytes, total: bytes) -> bytes:
@@ -43,6 +55,9 @@ def sums(name, stdin, a, b, total):
 
 
 SMALL_FILE = 3000
+# 123 and 456 after bytes that an earlier reader of the file has taken.
+EARLIER_READ_PAGE = b"#" * 4096 + b"123 456"
+EARLIER_READ_10 = b"#" * 10 + b"123 456\n"
 NINES_500 = b"9" * 500
 NOT_ENOUGH_MEMORY = b"bigadd: not enough memory for the operands\n"
 
@@ -77,6 +92,16 @@ CASES = [
          session(b"1", b"2", b"3"), rest=b"\nline 3\n"),
     Case("bigadd", "the rest is left after a long b", b"7 " + b"1" * 300_000 + b"\nrest\n",
          session(b"7", b"1" * 300_000, b"1" * 299_999 + b"8"), rest=b"\nrest\n"),
+    Case("bigadd", "a file of which an earlier reader has read a page", EARLIER_READ_PAGE,
+         session(b"123", b"456", b"579"), stdin_kind="file", stdin_offset=4096),
+    Case("bigadd", "a file of which an earlier reader has read 10 bytes", EARLIER_READ_10,
+         session(b"123", b"456", b"579"), stdin_kind="file", stdin_offset=10),
+    Case("bigadd", "the last token ends where a page-long file ends", b" " + b"7" * 4095,
+         session(b"7" * 4095, b"", b"7" * 4095), stdin_kind="file", mappings_bottom_up=True),
+    # Opened read-write as both (<>f >&0): the prompts wait in order with the rest until b is
+    # read, and the output goes after b.
+    Case("bigadd", "standard output the same file as standard input", b"12 34\nREST\n",
+         b"12 34" + session(b"12", b"34", b"46"), stdin_kind="file", stdout_kind="stdin"),
     # bigadd: characters other than digits are added through their codes
     sums("a letter", b"a\n1\n", b"a", b"1", b"50"),
     sums("a minus sign", b"-\n1\n", b"-", b"1", b"."),
@@ -85,6 +110,9 @@ CASES = [
     sums("a byte zero ends the text", b"12\x0034\n5\n", b"12", b"5", b"17"),
     sums("eight letters in a row are no digits", b"abcdefgh" + b"0" * 593 + b" 1\n",
          b"abcdefgh" + b"0" * 593, b"1", b"545679006" + b"0" * 592 + b"1"),
+    sums("a colon in a long a, one above the digits",
+         b"1:" + b"9" * 598 + b" " + b"9" * 600 + b"\n", b"1:" + b"9" * 598, b"9" * 600,
+         b"120" + b"9" * 597 + b"8"),
     # bigadd: a pipe gets the GBK bytes whatever the locale
     Case("bigadd", "UTF-8 locale, output to a pipe", b"1 2\n", session(b"1", b"2", b"3"),
          locale="C.UTF-8"),
@@ -102,6 +130,16 @@ CASES = [
          b"x" * (12 << 20) + b" 1\n",
          session(b"x" * (12 << 20), b"1", b"7" + b"9" * ((12 << 20) - 1) + b"3"),
          memory_limit=32 << 20),
+    # The mapping counts towards the limit, which leaves room for it and the sum, but not
+    # for copies of the operands.
+    Case("bigadd", "long operands of a file, one with a letter, are not copied",
+         b"x" + b"1" * (16 << 20) + b" " + b"2" * (16 << 20) + b"\n",
+         session(b"x" + b"1" * (16 << 20), b"2" * (16 << 20), b"72" + b"3" * (16 << 20)),
+         stdin_kind="file", memory_limit=64 << 20),
+    # The text of a ends at its first zero byte: nothing after it is copied.
+    Case("bigadd", "64 MiB of zero bytes in a are not copied", b"123 456\n",
+         session(b"", b"456", b"456"), stdin_kind="file", leading_zeros=64 << 20,
+         memory_limit=(64 + 48) << 20),
     Case("bigadd", "a read fails in the middle of a", b"123", PROMPT_A, status=1,
          error=b"bigadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
     Case("bigadd", "writing the echo fails", b"1" * 2000 + b"\n" + b"2" * 2000 + b"\n",
@@ -130,6 +168,7 @@ CASES += [
     digits("zeros", b"0\n0\n", b"0"),
     digits("leading zeros stay", b"007\n1\n", b"008"),
     digits("99 nines and 1", NINES_99 + b"\n1\n", b"1" + b"0" * 99),
+    digits("1 and 100 nines", b"1\n" + b"9" * 100 + b"\n", b"1" + b"0" * 100),
     digits("operands longer than 99 digits", b"9" * 100 + b" " + b"9" * 100,
            b"1" + b"9" * 99 + b"8"),
     digits("a million digits", b"5" * 10**6 + b"\n" + b"4" * 10**6 + b"\n", b"9" * 10**6),
@@ -148,12 +187,31 @@ CASES += [
          b"1" * ((1 << 18) - 1) + b" 1234567\nrest", b"1" * ((1 << 18) - 8) + b"2345678",
          rest=b"\nrest"),
     digits("eight digits, then one", b"12345678 1", b"12345679"),
+    Case("digitadd", "a file of which an earlier reader has read a page", EARLIER_READ_PAGE,
+         b"579", stdin_kind="file", stdin_offset=4096),
+    Case("digitadd", "a file of which an earlier reader has read 10 bytes", EARLIER_READ_10,
+         b"579", stdin_kind="file", stdin_offset=10),
+    Case("digitadd", "the last token ends where a page-long file ends", b" " + b"7" * 4095,
+         b"7" * 4095, stdin_kind="file", mappings_bottom_up=True),
+    Case("digitadd", "b ends where a page-long file ends, 52 bytes in",
+         b"1" * 51 + b" " + b"7" * 4044, b"7" * (4044 - 51) + b"8" * 51, stdin_kind="file",
+         mappings_bottom_up=True),
+    # Opened read-write as both (<>f >&0): the sum goes after b, over the bytes there.
+    Case("digitadd", "standard output the same file as standard input", b"12 34\nREST\n",
+         b"12 3446EST\n", stdin_kind="file", stdout_kind="stdin"),
     # digitadd: operands that are not decimal numbers
     rejected("a letter in a", b"12a 3\n", b"a"),
     rejected("a minus sign in b", b"12 -3\n", b"b"),
     rejected("a byte above 0x7f in a", b"\x80\n1\n", b"a"),
     rejected("a byte zero in b", b"1\n2\x003\n", b"b"),
     rejected("a is rejected before b is read", b"x", b"a"),
+    # Rejected at the first byte, with nothing more read.
+    Case("digitadd", "endless zero bytes are rejected", b"", b"", status=1,
+         error=b"digitadd: operand a is not a decimal number\n", stdin_kind="zero device",
+         memory_limit=64 << 20),
+    Case("digitadd", "256 MiB of zero bytes in a pipe are rejected", b" 1 2", b"", status=1,
+         error=b"digitadd: operand a is not a decimal number\n", leading_zeros=256 << 20,
+         memory_limit=64 << 20),
     # digitadd: failures
     Case("digitadd", "standard input is a directory", b"", b"", status=1,
          error=b"digitadd: cannot read standard input: ", stdin_kind="directory"),

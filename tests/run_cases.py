@@ -3,22 +3,27 @@
 compares the exact bytes on standard output, standard error and the exit status."""
 
 import argparse
+import ctypes
 import os
 import resource
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 from cases import CASES, SMALL_FILE
 
 LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n"}
+ADDR_COMPAT_LAYOUT = 0x0200000  # personality(2): mappings from the bottom up
 
 
 def run_case(case, command, line_end, directory):
     stdin = None
     writer = None
+    feeder = None
     stdout = subprocess.PIPE
+    path = os.path.join(directory, "stdin")
     if case.stdin_kind == "directory":
         stdin = os.open(directory, os.O_RDONLY)
     elif case.stdin_kind == "nonblocking pipe":
@@ -27,17 +32,28 @@ def run_case(case, command, line_end, directory):
         stdin, writer = os.pipe()
         os.write(writer, case.stdin)
         os.set_blocking(stdin, False)
-    elif case.rest is not None:
+    elif case.stdin_kind == "zero device":
+        stdin = os.open("/dev/zero", os.O_RDONLY)
+    elif case.stdin_kind == "file" or case.rest is not None:
         # A file, whose offset the program shares with this process.
-        path = os.path.join(directory, "stdin")
         with open(path, "wb") as f:
-            f.write(case.stdin)
-        stdin = os.open(path, os.O_RDONLY)
+            for piece in stdin_pieces(case):
+                f.write(piece)
+        stdin = os.open(path, os.O_RDWR if case.stdout_kind == "stdin" else os.O_RDONLY)
+        os.lseek(stdin, case.stdin_offset, os.SEEK_SET)
+    elif case.leading_zeros:
+        # Fed from a thread, as the program may stop reading long before the end; the thread
+        # ends when the pipe's read end is closed after the run.
+        stdin, fed = os.pipe()
+        feeder = threading.Thread(target=feed, args=(fed, case))
+        feeder.start()
     output_path = os.path.join(directory, "stdout")
     if case.stdout_kind == "full":
         stdout = open("/dev/full", "wb")  # pylint: disable=consider-using-with
     elif case.stdout_kind == "small file":
         stdout = open(output_path, "wb")  # pylint: disable=consider-using-with
+    elif case.stdout_kind == "stdin":
+        stdout = stdin
 
     def set_limits():
         if case.memory_limit is not None:
@@ -46,6 +62,8 @@ def run_case(case, command, line_end, directory):
             # Writing past the limit then fails with EFBIG instead of raising a signal.
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (SMALL_FILE, SMALL_FILE))
+        if case.mappings_bottom_up:
+            ctypes.CDLL(None).personality(ADDR_COMPAT_LAYOUT)
 
     rest = None
     try:
@@ -59,10 +77,12 @@ def run_case(case, command, line_end, directory):
         for fd in (stdin, writer):
             if fd is not None:
                 os.close(fd)
-        if stdout != subprocess.PIPE:
+        if feeder is not None:
+            feeder.join()
+        if hasattr(stdout, "close"):
             stdout.close()
-    if case.stdout_kind == "small file":
-        with open(output_path, "rb") as f:
+    if case.stdout_kind in ("small file", "stdin"):
+        with open(output_path if case.stdout_kind == "small file" else path, "rb") as f:
             done.stdout = f.read()
 
     problems = []
@@ -90,6 +110,25 @@ def run_case(case, command, line_end, directory):
     return problems
 
 
+def stdin_pieces(case):
+    """Standard input's bytes: the leading zero bytes a MiB at a time, then the case's."""
+    left = case.leading_zeros
+    while left > 0:
+        size = min(left, 1 << 20)
+        yield bytes(size)
+        left -= size
+    yield case.stdin
+
+
+def feed(fd, case):
+    try:
+        with open(fd, "wb") as pipe:
+            for piece in stdin_pieces(case):
+                pipe.write(piece)
+    except BrokenPipeError:
+        pass  # the program stopped reading, as it may
+
+
 def read_all(fd):
     data = b""
     while chunk := os.read(fd, 1 << 20):
@@ -114,7 +153,7 @@ def reason_to_skip(case, args):
     if case.memory_limit is not None and args.no_memory_limit:
         return "no address-space limit in this build"
     if args.windows:
-        if case.rest is not None:
+        if case.rest is not None or case.stdout_kind == "stdin":
             return "a Windows build reads in text mode and leaves a file's offset where it read to"
         if case.stdin_kind == "nonblocking pipe":
             return "a Windows program does not see a pipe's non-blocking mode"
