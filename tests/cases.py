@@ -2,6 +2,7 @@
 output, and the exit status. In expected output b"\\n" stands for the program's line end, which
 the runner is told (a Windows build writes CR LF)."""
 
+import signal
 from dataclasses import dataclass
 from typing import Optional
 
@@ -10,12 +11,24 @@ PROMPT_B = b"\xca\xe4\xc8\xeb" b"b:"  # "输入b:" in GBK
 
 
 @dataclass
+class Midway:
+    """What the runner does in the middle of a run, once `after` has arrived on standard
+    output. It then stops reading standard output, so that a program with far more left to
+    write than a pipe holds blocks with that work still to do; acts; and reads the rest."""
+    after: bytes
+    cut_to: Optional[int] = None  # the size the file on standard input is cut to
+    write_at: Optional[int] = None  # where data is written over the file's bytes
+    data: bytes = b""
+    signal: Optional[int] = None  # sent to the program
+
+
+@dataclass
 class Case:
     program: str
     name: str
     stdin: bytes
     stdout: bytes
-    status: int = 0
+    status: int = 0  # negative: death by that signal
     # On failure, what the one line on standard error starts with, or all of standard error
     # where this ends its line; on success standard error is empty.
     error: Optional[bytes] = None
@@ -29,6 +42,9 @@ class Case:
     # "stdin" to the file on standard input, opened for reading and writing, which stdout is
     # then compared with as it is afterwards.
     stdout_kind: str = "pipe"
+    # Where set, standard output must be a part of stdout from its start, and shorter: the
+    # run stopped partway, but wrote no wrong byte.
+    stdout_prefix: bool = False
     # A limit on the address space in bytes, for running out of memory.
     memory_limit: Optional[int] = None
     # The locale (LANG and LC_ALL) of the run; unset, the runner's environment has none.
@@ -39,10 +55,13 @@ class Case:
     leading_zeros: int = 0
     # How much of the file on standard input an earlier reader has read.
     stdin_offset: int = 0
+    # Whether SIGBUS is blocked when the program starts, as a parent may hand it on.
+    sigbus_blocked: bool = False
     # Whether the program's mappings are placed from the bottom up (setarch -L, as under
     # ulimit -s unlimited), so that no page is mapped after a file's last one: a read past
     # the input then faults instead of finding other bytes.
     mappings_bottom_up: bool = False
+    midway: Optional[Midway] = None
 
 
 def session(a: bytes, b: bytes, total: bytes) -> bytes:
@@ -225,3 +244,37 @@ CASES += [
          status=1, error=b"digitadd: not enough memory for the operands\n",
          memory_limit=48 << 20),
 ]
+
+# Both programs: a file on standard input that changes while the sum is written. Each run
+# either stops at the change, having written only true bytes, with the one line saying so, or
+# (a signal sent by kill, which is no change) dies of it as by default.
+SEVENS = b"7" * 10**6
+CHANGING = SEVENS + b" " + SEVENS + b"\n"  # 1154 bytes in its last page: a cut by 100 keeps it
+SEVENS_SUM = b"1" + b"5" * (10**6 - 1) + b"4"
+
+
+def changing(program, name, status=1, sigbus_blocked=False, after=None, **action):
+    """A run on CHANGING in which the runner, once the sum has begun, does action."""
+    if program == "bigadd":
+        output, start = session(SEVENS, SEVENS, SEVENS_SUM), b"a+b:"
+    else:
+        output, start = SEVENS_SUM, b"1"
+    changed = program.encode() + b": standard input changed while it was read\n"
+    error = None if status < 0 else changed
+    return Case(program, name, CHANGING, output, status=status, error=error,
+                stdin_kind="file", stdout_prefix=True, sigbus_blocked=sigbus_blocked,
+                midway=Midway(after=after or start, **action))
+
+
+for changed_program in ("bigadd", "digitadd"):
+    CASES += [
+        changing(changed_program, "the file cut to nothing while the sum is written", cut_to=0),
+        changing(changed_program, "the file cut inside its last page while the sum is written",
+                 cut_to=len(CHANGING) - 100),
+        changing(changed_program, "8 bytes in the middle of b overwritten while the sum is written",
+                 write_at=len(SEVENS) + 1 + len(SEVENS) // 2, data=b"x" * 8),
+        changing(changed_program, "the file cut with SIGBUS blocked at the start",
+                 sigbus_blocked=True, cut_to=0),
+        changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,
+                 signal=signal.SIGBUS),
+    ]

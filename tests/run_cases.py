@@ -4,6 +4,7 @@ compares the exact bytes on standard output, standard error and the exit status.
 
 import argparse
 import ctypes
+import functools
 import os
 import resource
 import signal
@@ -41,9 +42,10 @@ def run_case(case, command, line_end, directory):
                 f.write(piece)
         stdin = os.open(path, os.O_RDWR if case.stdout_kind == "stdin" else os.O_RDONLY)
         os.lseek(stdin, case.stdin_offset, os.SEEK_SET)
-    elif case.leading_zeros:
-        # Fed from a thread, as the program may stop reading long before the end; the thread
-        # ends when the pipe's read end is closed after the run.
+    elif case.leading_zeros or case.midway is not None:
+        # Fed from a thread, as the program may stop reading long before the end, and the
+        # runner may be reading its output; the thread ends when the pipe's read end is
+        # closed after the run.
         stdin, fed = os.pipe()
         feeder = threading.Thread(target=feed, args=(fed, case))
         feeder.start()
@@ -62,15 +64,18 @@ def run_case(case, command, line_end, directory):
             # Writing past the limit then fails with EFBIG instead of raising a signal.
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (SMALL_FILE, SMALL_FILE))
+        if case.sigbus_blocked:
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGBUS})
         if case.mappings_bottom_up:
             ctypes.CDLL(None).personality(ADDR_COMPAT_LAYOUT)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a run that dies leaves no core
 
     rest = None
     try:
         streams = {"input": case.stdin} if stdin is None else {"stdin": stdin}
-        done = subprocess.run(command, **streams, stdout=stdout, env=environment_for(case),
-                              stderr=subprocess.PIPE, preexec_fn=set_limits, timeout=120,
-                              check=False)
+        run = subprocess.run if case.midway is None else functools.partial(run_midway, case, path)
+        done = run(command, **streams, stdout=stdout, env=environment_for(case),
+                   stderr=subprocess.PIPE, preexec_fn=set_limits, timeout=120, check=False)
         if case.rest is not None:
             rest = read_all(stdin)
     finally:
@@ -93,7 +98,13 @@ def run_case(case, command, line_end, directory):
         problems.append(f"the next reader of standard input gets {show(rest)}, "
                         f"expected {show(case.rest)}")
     got = done.stdout if done.stdout is not None else b""
-    if got != expected:
+    if case.stdout_prefix:
+        if len(got) >= len(expected) or not expected.startswith(got):
+            at = len(os.path.commonprefix([got, expected]))
+            problems.append(f"standard output is not a part of the expected one from its start: "
+                            f"{len(got)} bytes of {len(expected)}, the first wrong at {at}:\n"
+                            f"  expected {show(expected[at:])}\n  got      {show(got[at:])}")
+    elif got != expected:
         problems.append(f"standard output differs:\n  expected {show(expected)}\n"
                         f"  got      {show(got)}")
     if done.returncode != case.status:
@@ -108,6 +119,41 @@ def run_case(case, command, line_end, directory):
             problems.append(f"standard error {show(done.stderr)}, expected one line starting "
                             f"{show(case.error)}")
     return problems
+
+
+def run_midway(case, path, command, *, stdin, timeout, check, **options):
+    """subprocess.run for a case with a midway action: reads standard output until the
+    action's mark has arrived, then stops reading it, so that the program, which has far
+    more left to write than the pipe holds, blocks with that work still to do; acts; then
+    reads the rest."""
+    del check  # the status is compared by the caller
+    with subprocess.Popen(command, stdin=stdin, **options) as process:
+        try:
+            got = b""
+            while case.midway.after not in got:
+                chunk = os.read(process.stdout.fileno(), 1 << 16)
+                if not chunk:
+                    break
+                got += chunk
+            act(case.midway, path, process)
+            rest, error = process.communicate(timeout=timeout)
+        finally:
+            if process.poll() is None:
+                process.kill()
+    return subprocess.CompletedProcess(command, process.returncode, got + rest, error)
+
+
+def act(midway, path, process):
+    if midway.cut_to is not None:
+        os.truncate(path, midway.cut_to)
+    if midway.write_at is not None:
+        fd = os.open(path, os.O_WRONLY)
+        try:
+            os.pwrite(fd, midway.data, midway.write_at)
+        finally:
+            os.close(fd)
+    if midway.signal is not None:
+        process.send_signal(midway.signal)
 
 
 def stdin_pieces(case):
@@ -152,6 +198,8 @@ def show(data, limit=160):
 def reason_to_skip(case, args):
     if case.memory_limit is not None and args.no_memory_limit:
         return "no address-space limit in this build"
+    if case.status < 0 and args.emulator:
+        return "the emulator writes a line of its own when the program dies of a signal"
     if args.windows:
         if case.rest is not None or case.stdout_kind == "stdin":
             return "a Windows build reads in text mode and leaves a file's offset where it read to"
@@ -159,6 +207,8 @@ def reason_to_skip(case, args):
             return "a Windows program does not see a pipe's non-blocking mode"
         if case.stdout_kind == "small file":
             return "the file-size limit would apply to Wine itself"
+        if case.midway is not None or case.sigbus_blocked:
+            return "a Windows build reads its input whole before it adds, mapping nothing"
     return None
 
 
