@@ -39,8 +39,10 @@ class Case:
     stdin_kind: str = "bytes"
     # "full" sends standard output to /dev/full, so that writing fails; "small file" to a
     # file that may not grow beyond SMALL_FILE bytes, so that writing fails past them;
-    # "stdin" to the file on standard input, opened for reading and writing, which stdout is
-    # then compared with as it is afterwards.
+    # "socket" to a socket that sends a few KiB ahead of its reader and whose sends time
+    # out, read as `midway` says, so that a write fails; "stdin" to the file on standard
+    # input, opened for reading and writing, which stdout is then compared with as it is
+    # afterwards.
     stdout_kind: str = "pipe"
     # Where set, standard output must be a part of stdout from its start, and shorter: the
     # run stopped partway, but wrote no wrong byte.
@@ -164,6 +166,11 @@ CASES = [
     Case("bigadd", "writing the echo fails", b"1" * 2000 + b"\n" + b"2" * 2000 + b"\n",
          session(b"1" * 2000, b"2" * 2000, b"3" * 2000), status=1,
          error=b"bigadd: cannot write standard output: ", stdout_kind="small file"),
+    # The echo is read; then the sum fills the socket, and a write times out.
+    Case("bigadd", "a write of the sum times out", b"1" * 300_000 + b" 2\n",
+         session(b"1" * 300_000, b"2", b"1" * 299_999 + b"3"), status=1,
+         error=b"bigadd: cannot write standard output: ", stdout_kind="socket",
+         stdout_prefix=True, midway=Midway(after=b"a+b:")),
 ]
 
 
@@ -240,6 +247,9 @@ CASES += [
          error=b"digitadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
     Case("digitadd", "writing the sum fails", b"1" * 5000 + b" " + b"2" * 5000, b"3" * 5000,
          status=1, error=b"digitadd: cannot write standard output: ", stdout_kind="small file"),
+    Case("digitadd", "a write of the sum times out", b"1" * 300_000 + b" 2",
+         b"1" * 299_999 + b"3", status=1, error=b"digitadd: cannot write standard output: ",
+         stdout_kind="socket", stdout_prefix=True, midway=Midway(after=b"")),
     Case("digitadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", b"",
          status=1, error=b"digitadd: not enough memory for the operands\n",
          memory_limit=48 << 20),

@@ -8,12 +8,20 @@ import functools
 import os
 import resource
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 from cases import CASES, SMALL_FILE
+
+# The socket that a "socket" case writes into sends no more than a few KiB ahead of its
+# reader, and a send that waits longer than this fails.
+SOCKET_BUFFER = 4096
+SEND_TIMEOUT_US = 500_000
 
 LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n"}
 ADDR_COMPAT_LAYOUT = 0x0200000  # personality(2): mappings from the bottom up
@@ -23,6 +31,7 @@ def run_case(case, command, line_end, directory):
     stdin = None
     writer = None
     feeder = None
+    reader = None
     stdout = subprocess.PIPE
     path = os.path.join(directory, "stdin")
     if case.stdin_kind == "directory":
@@ -56,6 +65,11 @@ def run_case(case, command, line_end, directory):
         stdout = open(output_path, "wb")  # pylint: disable=consider-using-with
     elif case.stdout_kind == "stdin":
         stdout = stdin
+    elif case.stdout_kind == "socket":
+        stdout, reader = socket.socketpair()
+        stdout.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, SOCKET_BUFFER)
+        stdout.setsockopt(socket.SOL_SOCKET, socket.SO_SNDTIMEO,
+                          struct.pack("@ll", 0, SEND_TIMEOUT_US))
 
     def set_limits():
         if case.memory_limit is not None:
@@ -73,7 +87,8 @@ def run_case(case, command, line_end, directory):
     rest = None
     try:
         streams = {"input": case.stdin} if stdin is None else {"stdin": stdin}
-        run = subprocess.run if case.midway is None else functools.partial(run_midway, case, path)
+        run = (subprocess.run if case.midway is None
+               else functools.partial(run_midway, case, path, reader))
         done = run(command, **streams, stdout=stdout, env=environment_for(case),
                    stderr=subprocess.PIPE, preexec_fn=set_limits, timeout=120, check=False)
         if case.rest is not None:
@@ -84,8 +99,9 @@ def run_case(case, command, line_end, directory):
                 os.close(fd)
         if feeder is not None:
             feeder.join()
-        if hasattr(stdout, "close"):
-            stdout.close()
+        for end in (stdout, reader):
+            if hasattr(end, "close"):
+                end.close()
     if case.stdout_kind in ("small file", "stdin"):
         with open(output_path if case.stdout_kind == "small file" else path, "rb") as f:
             done.stdout = f.read()
@@ -121,26 +137,60 @@ def run_case(case, command, line_end, directory):
     return problems
 
 
-def run_midway(case, path, command, *, stdin, timeout, check, **options):
+def run_midway(case, path, reader, command, *, stdin, stdout, timeout, check, **options):
     """subprocess.run for a case with a midway action: reads standard output until the
     action's mark has arrived, then stops reading it, so that the program, which has far
-    more left to write than the pipe holds, blocks with that work still to do; acts; then
-    reads the rest."""
+    more left to write than the pipe or socket holds, blocks with that work still to do;
+    acts; then reads the rest. A socket is read on only once a write into it has failed,
+    so that a program that went on after the failure would get the rest of its output out."""
     del check  # the status is compared by the caller
-    with subprocess.Popen(command, stdin=stdin, **options) as process:
+    with subprocess.Popen(command, stdin=stdin, stdout=stdout, **options) as process:
         try:
+            if reader is None:
+                reader = process.stdout
+            else:
+                stdout.close()  # so that the reader sees the end once the program has ended
             got = b""
             while case.midway.after not in got:
-                chunk = os.read(process.stdout.fileno(), 1 << 16)
+                chunk = os.read(reader.fileno(), 1 << 16)
                 if not chunk:
                     break
                 got += chunk
             act(case.midway, path, process)
+            if case.stdout_kind == "socket":
+                wait_for_failed_write(process)
+                got += read_all(reader.fileno())
             rest, error = process.communicate(timeout=timeout)
         finally:
             if process.poll() is None:
                 process.kill()
-    return subprocess.CompletedProcess(command, process.returncode, got + rest, error)
+    return subprocess.CompletedProcess(command, process.returncode, got + (rest or b""), error)
+
+
+def wait_for_failed_write(process):
+    """Waits until the program has ended, or has had a write end with nothing written and
+    waits in another one. The counts of its write calls and bytes, taken while it waits
+    (they do not change then), tell: one more call, no more bytes."""
+    before = None
+    while process.poll() is None:
+        try:
+            counts = write_counts(process.pid)
+            with open(f"/proc/{process.pid}/stat", encoding="ascii") as f:
+                waiting = f.read().rsplit(")", 1)[1].split()[0] == "S"
+            if waiting and write_counts(process.pid) == counts:
+                if before is not None and counts[0] > before[0] and counts[1] == before[1]:
+                    return
+                before = counts
+        except FileNotFoundError:
+            return  # it has ended
+        time.sleep(0.001)
+
+
+def write_counts(pid):
+    """How many write calls the process has ended and how many bytes they wrote."""
+    with open(f"/proc/{pid}/io", encoding="ascii") as f:
+        fields = dict(line.split(": ") for line in f.read().splitlines())
+    return int(fields["syscw"]), int(fields["wchar"])
 
 
 def act(midway, path, process):
@@ -207,6 +257,8 @@ def reason_to_skip(case, args):
             return "a Windows program does not see a pipe's non-blocking mode"
         if case.stdout_kind == "small file":
             return "the file-size limit would apply to Wine itself"
+        if case.stdout_kind == "socket":
+            return "a Unix socket's send timeout is not a Windows program's"
         if case.midway is not None or case.sigbus_blocked:
             return "a Windows build reads its input whole before it adds, mapping nothing"
     return None
