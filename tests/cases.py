@@ -288,3 +288,5 @@ for changed_program in ("bigadd", "digitadd"):
         changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,
                  signal=signal.SIGBUS),
     ]
+CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
+                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0))
