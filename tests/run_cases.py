@@ -260,7 +260,7 @@ def reason_to_skip(case, args):
         if case.stdout_kind == "socket":
             return "a Unix socket's send timeout is not a Windows program's"
         if case.midway is not None or case.sigbus_blocked:
-            return "a Windows build reads its input whole before it adds, mapping nothing"
+            return "a mapped input changed midway, and SIGBUS, are tested in POSIX builds"
     return None
 
 
