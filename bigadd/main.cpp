@@ -83,7 +83,10 @@ bool write_line(const char *label, const operand &t)
     if (t.length > 0) {
         std::fwrite(t.text, 1, t.length, stdout);
     }
-    std::putc('\n', stdout);
+    // No line end after an echo cut short, which would make the operand look whole.
+    if (std::ferror(stdout) == 0) {
+        std::putc('\n', stdout);
+    }
     return std::ferror(stdout) == 0;
 }
 
