@@ -11,15 +11,18 @@ enum class reading { ok, failed, no_memory };
 // as it comes, as a pipe is (so that tests can try both on one file).
 enum class input_way { mapped_if_possible, read };
 
-// Standard input. bytes[0, size) is what is mapped or has been read; next is the first byte
-// not yet used. While reading goes on, a fill may move bytes: hold offsets into it, never
-// pointers, until finish_reading hands out the bytes for good.
+// Standard input. bytes[0, size) is what is mapped (on Windows: as far as fill has handed it
+// on) or has been read; next is the first byte not yet used. While reading goes on, a fill
+// may move bytes: hold offsets into it, never pointers, until finish_reading hands out the
+// bytes for good.
 struct input {
     int fd = 0;
     const char *bytes = nullptr;
     std::size_t size = 0;
     std::size_t next = 0;
     bool at_end = false; // end of input, once seen, is final
+    // Windows: a file or pipe, read in binary mode, whose input a Ctrl-Z (0x1A) ends.
+    bool ends_at_ctrl_z = false;
     // Where bytes[0] lies in the file, when input is a regular file; else -1.
     long long offset = -1;
     bool mapped = false;
@@ -43,12 +46,12 @@ reading fill(input &in);
 
 // Ends the reading: leaves a regular file's offset just after the bytes used, so that the
 // next reader of the file gets the rest, and returns the bytes read, which stay where they
-// are from now on. (A pipe or terminal cannot be given bytes back; nor, on Windows, can a
-// file read in text mode, whose bytes are not the file's own.)
+// are from now on. (A pipe or terminal cannot be given bytes back.)
 std::span<const char> finish_reading(input &in);
 
-// From now on a fault in reading in's mapping (the file was cut under it) ends the run with
-// line on standard error and status 1. Any other SIGBUS keeps its default action.
+// From now on a fault in reading in's mapping (the file was cut under it, or on Windows the
+// share it lies on went away) ends the run with line on standard error and status 1. Any
+// other fault keeps its default action.
 void end_run_on_input_fault(const input &in, const char *line);
 
 // Whether in is a mapped file that has become shorter than it was mapped: the bytes past its

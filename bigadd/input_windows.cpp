@@ -1,12 +1,18 @@
-// Standard input on Windows: read as it comes into a buffer grown with realloc, in the C
-// runtime's text mode.
+// Standard input on Windows: a regular file mapped from its offset to its end where the view
+// fits, anything else read into a buffer grown with realloc. Files and pipes are read in
+// binary mode, a Ctrl-Z ending their input as text mode has it; a console stays in text mode.
 #include "input.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 namespace
 {
@@ -14,20 +20,132 @@ namespace
 // Room for at least this much before each read, so that reads come in large blocks.
 constexpr std::size_t least_read = std::size_t{1} << 16;
 
+// Text mode takes a Ctrl-Z for the end of a file's or a pipe's input; so does binary mode here.
+constexpr char ctrl_z = '\x1a';
+
+// A mapping is handed to the token scan this much at a time, each step searched for a Ctrl-Z
+// as it is reached, so that little of what follows b is ever looked at.
+constexpr std::size_t mapped_step = std::size_t{1} << 20;
+
+HANDLE handle_of(int fd)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
+}
+
+// The mapped bytes from bytes[0] to the end of the view.
+std::size_t mapped_length(const input &in)
+{
+    return in.capacity - static_cast<std::size_t>(in.bytes - in.buffer);
+}
+
+// Ends in's input at its first Ctrl-Z from bytes[from] on, if it holds one. (Counted from
+// bytes[from]: pointers more than 2 GiB apart have no difference in a 32-bit ptrdiff_t.)
+void end_at_ctrl_z(input &in, std::size_t from)
+{
+    const void *found = std::memchr(in.bytes + from, ctrl_z, in.size - from);
+    if (found != nullptr) {
+        in.size =
+            from + static_cast<std::size_t>(static_cast<const char *>(found) - (in.bytes + from));
+        in.at_end = true;
+    }
+}
+
+// Maps in's regular file from its offset to its end, where the view fits in the address
+// space; in.mapped tells whether it was. Mapping instead of reading saves copying the whole
+// input and touching fresh pages for it. Nothing of the view is read here: fill hands it on.
+void map_file(input &in)
+{
+    const HANDLE file = handle_of(in.fd);
+    LARGE_INTEGER size = {};
+    // A size of 0 says nothing about what a read would give.
+    if (in.offset < 0 || GetFileSizeEx(file, &size) == 0 || size.QuadPart <= in.offset) {
+        return;
+    }
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const long long start = in.offset - in.offset % system.dwAllocationGranularity;
+    if (static_cast<unsigned long long>(size.QuadPart - start) > SIZE_MAX) {
+        return; // larger than the address space: read as it comes
+    }
+    const auto length = static_cast<std::size_t>(size.QuadPart - start);
+    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) {
+        return;
+    }
+    void *view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
+                               static_cast<DWORD>(start), length);
+    CloseHandle(mapping); // the view keeps it open
+    if (view == nullptr) {
+        return; // no room in the address space for it: read as it comes
+    }
+    in.mapped = true;
+    in.buffer = static_cast<char *>(view);
+    in.capacity = length;
+    in.bytes = in.buffer + (in.offset - start);
+}
+
+// What the fault handler needs, set before it is installed.
+const char *fault_line = nullptr;
+unsigned fault_line_length = 0;
+std::uintptr_t view_begin = 0;
+std::uintptr_t view_end = 0;
+
+// A read of the view that the file cannot serve (a file on a share that went away) raises
+// EXCEPTION_IN_PAGE_ERROR; Wine, which lets a file be cut under a view, raises an access
+// violation instead. Only a read inside the view is ours to explain: anything else goes on to
+// whatever handles it otherwise.
+LONG CALLBACK on_input_fault(EXCEPTION_POINTERS *exception)
+{
+    const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
+    const bool fault = record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR ||
+                       record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION;
+    const ULONG_PTR read = 0;
+    if (fault && record.NumberParameters >= 2 && record.ExceptionInformation[0] == read &&
+        record.ExceptionInformation[1] >= view_begin && record.ExceptionInformation[1] < view_end) {
+        _write(2, fault_line, fault_line_length);
+        _exit(1);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 } // namespace
 
 input::~input()
 {
+    if (mapped) {
+        UnmapViewOfFile(buffer);
+        return;
+    }
     std::free(buffer);
 }
 
-void open_input(input &in, int fd, input_way /*way*/)
+void open_input(input &in, int fd, input_way way)
 {
     in.fd = fd;
+    // A console keeps text mode, and with it the console's own end of input.
+    const DWORD type = GetFileType(handle_of(fd));
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+        return;
+    }
+    _setmode(fd, _O_BINARY);
+    in.ends_at_ctrl_z = true;
+    if (type == FILE_TYPE_DISK) {
+        in.offset = _lseeki64(fd, 0, SEEK_CUR); // -1 where it has none
+    }
+    if (way == input_way::mapped_if_possible) {
+        map_file(in);
+    }
 }
 
 reading fill(input &in)
 {
+    if (in.mapped) {
+        const std::size_t from = in.size;
+        in.size += std::min(mapped_step, mapped_length(in) - in.size);
+        in.at_end = in.size == mapped_length(in);
+        end_at_ctrl_z(in, from);
+        return reading::ok;
+    }
     if (in.capacity - in.size < least_read) {
         const std::size_t capacity = in.capacity == 0 ? least_read : in.capacity * 2;
         void *grown = capacity < in.capacity ? nullptr : std::realloc(in.buffer, capacity);
@@ -50,19 +168,38 @@ reading fill(input &in)
         }
         in.size += static_cast<std::size_t>(count);
         in.at_end = count == 0;
+        if (in.ends_at_ctrl_z) {
+            end_at_ctrl_z(in, in.size - static_cast<std::size_t>(count));
+        }
         return reading::ok;
     }
 }
 
 std::span<const char> finish_reading(input &in)
 {
-    // Text-mode reads leave the offset where they read to: the rest is not given back.
+    // Nothing is lost but the rest for the next reader if this fails, so it is not reported.
+    if (in.offset >= 0) {
+        _lseeki64(in.fd, in.offset + static_cast<long long>(in.next), SEEK_SET);
+    }
     return {in.bytes, in.next};
 }
 
-void end_run_on_input_fault(const input & /*in*/, const char * /*line*/) {}
-
-bool input_shrank(const input & /*in*/)
+void end_run_on_input_fault(const input &in, const char *line)
 {
-    return false;
+    if (!in.mapped) {
+        return;
+    }
+    fault_line = line;
+    fault_line_length = static_cast<unsigned>(std::strlen(line));
+    view_begin = reinterpret_cast<std::uintptr_t>(in.buffer);
+    view_end = view_begin + in.capacity;
+    // First in line, so that no other handler takes the fault for something of its own.
+    AddVectoredExceptionHandler(1, on_input_fault);
+}
+
+bool input_shrank(const input &in)
+{
+    LARGE_INTEGER size = {};
+    return in.mapped && GetFileSizeEx(handle_of(in.fd), &size) != 0 &&
+           size.QuadPart < in.offset + static_cast<long long>(mapped_length(in));
 }

@@ -251,8 +251,6 @@ def reason_to_skip(case, args):
     if case.status < 0 and args.emulator:
         return "the emulator writes a line of its own when the program dies of a signal"
     if args.windows:
-        if case.rest is not None or case.stdout_kind == "stdin":
-            return "a Windows build reads in text mode and leaves a file's offset where it read to"
         if case.stdin_kind == "nonblocking pipe":
             return "a Windows program does not see a pipe's non-blocking mode"
         if case.stdout_kind == "small file":

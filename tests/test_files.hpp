@@ -180,16 +180,10 @@ class guarded_bytes
 };
 
 // What a program's reader, done with reading from f, leaves for the next reader of the file.
-// On Windows, where it leaves the file's offset where its reads took it, that is what it
-// holds unused as well as the rest of the file.
 template <typename reader> std::string left_unread(reader &in, const scratch_file &f)
 {
     finish_reading(in);
-#ifdef _WIN32
-    return std::string(in.bytes + in.next, in.size - in.next) + f.rest();
-#else
     return f.rest();
-#endif
 }
 
 #ifdef __GLIBC__
