@@ -11,6 +11,7 @@
 #include <span>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -18,6 +19,13 @@
 
 namespace
 {
+
+// Standard output is written as bytes, so each line end is written as the platform has it.
+#ifdef _WIN32
+constexpr char line_end[] = "\r\n";
+#else
+constexpr char line_end[] = "\n";
+#endif
 
 // "输入a:" and "输入b:" in GBK (code page 936), written as these bytes.
 constexpr char prompt_a[] = "\xCA\xE4\xC8\xEB"
@@ -65,17 +73,18 @@ int fail_to_read(reading r)
     return fail("cannot read standard input", std::strerror(errno));
 }
 
-int fail_to_write()
+int fail_to_write(const input &in)
 {
     // The echo goes to write(2) straight from a mapped input, without a copy: a page that the
-    // file no longer holds makes the write fail with EFAULT instead of raising SIGBUS.
-    if (errno == EFAULT) {
+    // file no longer holds makes the write fail instead of raising a fault, with EFAULT (under
+    // Wine with EINVAL, but the file is then shorter).
+    if (errno == EFAULT || input_shrank(in)) {
         return fail_input_changed();
     }
     return fail("cannot write standard output", std::strerror(errno));
 }
 
-// Writes label, t's text and a line feed. Not printf, whose int count of bytes written
+// Writes label, t's text and a line end. Not printf, whose int count of bytes written
 // cannot report texts longer than 2 GiB.
 bool write_line(const char *label, const operand &t)
 {
@@ -85,9 +94,18 @@ bool write_line(const char *label, const operand &t)
     }
     // No line end after an echo cut short, which would make the operand look whole.
     if (std::ferror(stdout) == 0) {
-        std::putc('\n', stdout);
+        std::fputs(line_end, stdout);
     }
     return std::ferror(stdout) == 0;
+}
+
+// Windows' text mode would turn each line feed into CR LF itself, at about 10 ms a MB under
+// Wine; in binary mode the bytes go out as they are.
+void write_output_as_bytes()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
 }
 
 operand operand_of(std::span<const char> bytes, const token &t)
@@ -99,19 +117,20 @@ operand operand_of(std::span<const char> bytes, const token &t)
 
 int main()
 {
+    write_output_as_bytes();
     input in;
     open_input(in, 0);
     end_run_on_input_fault(in, input_changed);
     token a;
     token b;
     if (!write_prompt(prompt_a)) {
-        return fail_to_write();
+        return fail_to_write(in);
     }
     if (const reading r = read_token(in, a); r != reading::ok) {
         return fail_to_read(r);
     }
     if (!write_prompt(prompt_b)) {
-        return fail_to_write();
+        return fail_to_write(in);
     }
     if (const reading r = read_token(in, b); r != reading::ok) {
         return fail_to_read(r);
@@ -124,15 +143,15 @@ int main()
         return fail("not enough memory for the operands");
     }
     if (!write_line("a:", sum.a) || !write_line("b:", sum.b)) {
-        return fail_to_write();
+        return fail_to_write(in);
     }
     std::fputs("a+b:", stdout);
     const writing w = write_sum(sum, stdout);
     if (w == writing::input_changed) {
         return fail_input_changed();
     }
-    if (w != writing::ok || std::putc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
-        return fail_to_write();
+    if (w != writing::ok || std::fputs(line_end, stdout) < 0 || std::fflush(stdout) != 0) {
+        return fail_to_write(in);
     }
     // A file cut in its last page reads as zero bytes there, not as a fault.
     if (input_shrank(in)) {

@@ -10,6 +10,7 @@
 #include <span>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -73,10 +74,20 @@ int read_checked(input &in, token &t, const char *name)
     return fail("cannot read standard input", std::strerror(errno));
 }
 
+// Windows' text mode would pass the digits through its line-end translation, at about 10 ms
+// a MB under Wine; in binary mode they go out as they are.
+void write_output_as_bytes()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 } // namespace
 
 int main()
 {
+    write_output_as_bytes();
     input in;
     open_input(in, 0);
     end_run_on_input_fault(in, input_changed);
