@@ -16,5 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(WINE_PROGRAM wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 
-# Every link is static: the .exe files run with no DLL beside them but Windows' own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Every link is static: the .exe files run with no DLL beside them but Windows' own. Each
+# is large-address-aware: 64-bit Windows then gives it 4 GiB of address space, not 2, room
+# for operands of about twice the size (a test program could allocate 3,776 MiB under Wine,
+# against 1,792 MiB without).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--large-address-aware")
