@@ -223,8 +223,8 @@ CASES += [
          b"1" * 51 + b" " + b"7" * 4044, b"7" * (4044 - 51) + b"8" * 51, stdin_kind="file",
          mappings_bottom_up=True),
     # Opened read-write as both (<>f >&0): the sum goes after b, over the bytes there.
-    Case("digitadd", "standard output the same file as standard input", b"12 34\nREST\n",
-         b"12 3446EST\n", stdin_kind="file", stdout_kind="stdin"),
+    Case("digitadd", "standard output the same file as standard input", b"12 34\nREST",
+         b"12 3446EST", stdin_kind="file", stdout_kind="stdin"),
     # digitadd: operands that are not decimal numbers
     rejected("a letter in a", b"12a 3\n", b"a"),
     rejected("a minus sign in b", b"12 -3\n", b"b"),
