@@ -64,6 +64,9 @@ class Case:
     # the input then faults instead of finding other bytes.
     mappings_bottom_up: bool = False
     midway: Optional[Midway] = None
+    # Whether only a Windows build is held to the case: there a Ctrl-Z (0x1A) ends the input,
+    # elsewhere it is a byte like any other.
+    windows_only: bool = False
 
 
 def session(a: bytes, b: bytes, total: bytes) -> bytes:
@@ -290,3 +293,44 @@ for changed_program in ("bigadd", "digitadd"):
     ]
 CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
                       after=PROMPT_A + PROMPT_B + b"a:", cut_to=0))
+
+
+# The tokens that Windows' text mode gives, which a Windows build read files and pipes in
+# before it read them as bytes: the output below is what that build wrote. CR, alone or
+# before LF, is white space; a Ctrl-Z ends the input there. Each input with a, b, their sum
+# and the rest of a file after b.
+CTRL_Z = b"\x1a"
+LONG_SEVENS = b"7" * ((1 << 20) + 1)  # past the first MiB of a file, as it is searched
+TEXT_MODE = [
+    ("CR LF line ends", b"12\r\n34\r\nrest\r\n", b"12", b"34", b"46", b"\r\nrest\r\n"),
+    ("lone CRs", b"12\r34\r", b"12", b"34", b"46", b"\r"),
+    ("a CR before CR LF", b"12\r\r\n34", b"12", b"34", b"46", b""),
+    ("a CR at the end", b"12\r", b"12", b"", b"12", b""),
+    ("empty CR LF lines", b"\r\n12\r\n\r\n34", b"12", b"34", b"46", b""),
+    ("long operands on CR LF lines", b"5" * 70000 + b"\r\n" + b"5" * 70000 + b"\r\n",
+     b"5" * 70000, b"5" * 70000, b"1" + b"1" * 69999 + b"0", b"\r\n"),
+    ("a Ctrl-Z at the start", CTRL_Z + b"12 34\n", b"", b"", b"", CTRL_Z + b"12 34\n"),
+    ("a Ctrl-Z alone", CTRL_Z, b"", b"", b"", CTRL_Z),
+    ("a Ctrl-Z inside a", b"1" + CTRL_Z + b"2 34\n", b"1", b"", b"1", CTRL_Z + b"2 34\n"),
+    ("a Ctrl-Z inside b", b"12 3" + CTRL_Z + b"4\n", b"12", b"3", b"15", CTRL_Z + b"4\n"),
+    ("a Ctrl-Z just after b", b"12 34" + CTRL_Z + b"56\n", b"12", b"34", b"46",
+     CTRL_Z + b"56\n"),
+    ("a Ctrl-Z after b and a blank", b"12 34 " + CTRL_Z, b"12", b"34", b"46", b" " + CTRL_Z),
+    ("a Ctrl-Z before b", b"12 " + CTRL_Z + b" 34", b"12", b"", b"12", CTRL_Z + b" 34"),
+    ("a Ctrl-Z after a CR", b"12\r" + CTRL_Z + b"34", b"12", b"", b"12", CTRL_Z + b"34"),
+    ("a Ctrl-Z on a CR LF line of its own", b"1\r\n" + CTRL_Z + b"\r\n2\r\n", b"1", b"",
+     b"1", CTRL_Z + b"\r\n2\r\n"),
+    ("a Ctrl-Z past a read of a pipe", b"9" * 70000 + CTRL_Z + b"9 1", b"9" * 70000, b"",
+     b"9" * 70000, CTRL_Z + b"9 1"),
+    ("a Ctrl-Z past the first MiB of a file", LONG_SEVENS + CTRL_Z + b" 1", LONG_SEVENS, b"",
+     LONG_SEVENS, CTRL_Z + b" 1"),
+]
+for text_name, text, text_a, text_b, text_sum, text_rest in TEXT_MODE:
+    for text_program, text_output in (("bigadd", session(text_a, text_b, text_sum)),
+                                      ("digitadd", text_sum)):
+        CASES += [
+            Case(text_program, f"text mode's tokens from a pipe: {text_name}", text,
+                 text_output, windows_only=CTRL_Z in text),
+            Case(text_program, f"text mode's tokens from a file: {text_name}", text,
+                 text_output, rest=text_rest, windows_only=CTRL_Z in text),
+        ]

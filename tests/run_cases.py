@@ -250,6 +250,8 @@ def reason_to_skip(case, args):
         return "no address-space limit in this build"
     if case.status < 0 and args.emulator:
         return "the emulator writes a line of its own when the program dies of a signal"
+    if case.windows_only and not args.windows:
+        return "a Ctrl-Z ends the input of a Windows build alone"
     if args.windows:
         if case.stdin_kind == "nonblocking pipe":
             return "a Windows program does not see a pipe's non-blocking mode"
