@@ -259,8 +259,8 @@ def reason_to_skip(case, args):
             return "the file-size limit would apply to Wine itself"
         if case.stdout_kind == "socket":
             return "a Unix socket's send timeout is not a Windows program's"
-        if case.midway is not None or case.sigbus_blocked:
-            return "a mapped input changed midway, and SIGBUS, are tested in POSIX builds"
+        if case.sigbus_blocked:
+            return "a Windows program has no SIGBUS to block"
     return None
 
 
