@@ -7,6 +7,13 @@ set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
+# SSE2, which every processor that runs 64-bit Windows has (and Windows 8 needs even on
+# 32-bit ones). The compiler's default (pentiumpro) makes the token scan's vector types
+# 32-bit integer code: under Wine a run on two 10^8-digit operands took 0.7 s instead of
+# 0.34 s, the scan of one of them 0.10 s instead of 0.015 s.
+set(CMAKE_C_FLAGS_INIT "-msse2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2")
+
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
