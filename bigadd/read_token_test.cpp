@@ -6,12 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -268,6 +278,132 @@ TEST(input, tells_when_a_mapped_file_shrank)
     ASSERT_EQ(read_token(in, t), reading::ok);
     EXPECT_FALSE(t.all_digits);
     EXPECT_TRUE(input_shrank(in));
+}
+
+// An operand long enough to pass the few MiB after which a pipe's input goes into a region
+// of huge pages and to make that region grow: pseudo-random digits, so that a byte out of
+// place shows.
+std::string long_operand()
+{
+    std::string a(std::size_t{9} << 20, '0');
+    std::uint32_t x = 1;
+    for (char &c : a) {
+        x = x * 1103515245U + 12345U;
+        c = static_cast<char>('0' + (x >> 16) % 10);
+    }
+    return a;
+}
+
+// Reads a then 1234 from f, as a pipe is read: what went wrong, or nothing.
+std::string read_long(input &in, const scratch_file &f, const std::string &a)
+{
+    open_input(in, f.descriptor(), input_way::read);
+    token t;
+    token u;
+    if (read_token(in, t) != reading::ok || read_token(in, u) != reading::ok) {
+        return "not read";
+    }
+    if (std::string(in.bytes + t.begin, t.length) != a) {
+        return "the long operand changed";
+    }
+    if (std::string(in.bytes + u.begin, u.length) != "1234") {
+        return "the short operand changed";
+    }
+    return "";
+}
+
+// Every byte stays where it was read, across the move into the region and its growth; the
+// region is aligned for huge pages, and released with the input. (Where huge pages are not to
+// be had, or dear, the input stays in the buffer and only its bytes are checked here.)
+TEST(input, holds_a_long_input_read_as_it_comes)
+{
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    char *region = nullptr;
+    std::size_t length = 0;
+    {
+        input in;
+        ASSERT_EQ(read_long(in, f, a), "");
+        region = in.buffer;
+        length = in.reserved;
+    }
+    if (length > 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % (std::size_t{2} << 20), 0U);
+        unsigned char resident = 0;
+        EXPECT_NE(mincore(region, page, &resident), 0) << "the region's start is still mapped";
+        EXPECT_NE(mincore(region + length - page, page, &resident), 0)
+            << "the region's end is still mapped";
+    }
+}
+
+// Huge pages refused to this process, as where they are set to never: the buffer as before.
+TEST(input_death, holds_a_long_input_where_huge_pages_are_never_given)
+{
+    if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) < 0) {
+        GTEST_SKIP() << "huge pages cannot be refused to a process here";
+    }
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    EXPECT_EXIT(
+        {
+            if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+                std::_Exit(2);
+            }
+            input in;
+            const std::string wrong = read_long(in, f, a);
+            std::fputs(wrong.c_str(), stderr);
+            std::_Exit(!wrong.empty() ? 3 : in.reserved != 0 ? 4 : 0);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
+#if defined(__x86_64__)
+// Makes the kernel refuse every madvise(..., MADV_HUGEPAGE) of this process from now on, as
+// one built without transparent huge pages does.
+bool refuse_huge_page_advice()
+{
+    constexpr std::uint32_t advice_at = offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t);
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_madvise, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, advice_at),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, MADV_HUGEPAGE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(std::size(rules)), rules};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
+// The advice for huge pages refused: the buffer as before.
+TEST(input_death, holds_a_long_input_where_the_advice_is_refused)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter that refuses the advice is written for x86-64";
+#else
+    if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0) {
+        GTEST_SKIP() << "no system call filters here";
+    }
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    EXPECT_EXIT(
+        {
+            if (!refuse_huge_page_advice()) {
+                std::_Exit(2);
+            }
+            input in;
+            const std::string wrong = read_long(in, f, a);
+            std::fputs(wrong.c_str(), stderr);
+            std::_Exit(!wrong.empty() ? 3 : in.reserved != 0 ? 4 : 0);
+        },
+        testing::ExitedWithCode(0), "^$");
+#endif
 }
 #endif
 

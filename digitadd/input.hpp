@@ -29,6 +29,9 @@ struct input {
     bool mapped = false;
     char *buffer = nullptr; // bytes, with room for capacity (when mapped: the whole mapping)
     std::size_t capacity = 0;
+    // When the bytes read are in a region of their own rather than from malloc: its length,
+    // of which capacity is writable. Else 0.
+    std::size_t reserved = 0;
 
     input() = default;
     input(const input &) = delete;

@@ -1,15 +1,19 @@
 // Standard input on POSIX: a regular file mapped from its offset to its end, anything else
-// read into a buffer grown with realloc.
+// read into a buffer grown with realloc and, past a few MiB, into a region of huge pages.
 #include "input.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 namespace
@@ -19,6 +23,110 @@ namespace
 // the buffer with realloc remaps its pages instead of copying them (glibc), so a long input
 // costs neither a copy per doubling nor twice its size in memory.
 constexpr std::size_t least_read = std::size_t{1} << 16;
+
+// Past this much, what is read goes into a region of huge pages (move_to_region); less is
+// held as before, so that a short run reserves and touches nothing more. One huge page: a
+// region holds whole ones, and the bytes moved into it are few.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+constexpr std::size_t huge_from = huge_page;
+
+// The start of one of the kernel's settings files, or "" where it cannot be read.
+void read_setting(const char *path, char (&text)[64])
+{
+    text[0] = '\0';
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const ssize_t count = read(fd, text, sizeof text - 1);
+    text[count > 0 ? count : 0] = '\0';
+    close(fd);
+}
+
+// Whether huge pages are to be had, and cheaply. Not where they are set to never, for the
+// whole system or for this process; nor where free memory in blocks of their size is handed
+// back to the hypervisor (free page reporting, which a virtual machine's balloon driver
+// asks for, the order of the blocks then set), so that each fresh huge page costs the host
+// a fault for every 4 KiB of it. On such a machine, from a pipe at 10^8 digits, a run on
+// its own took 0.9 to 1.0 s in huge pages against 0.55 s in the buffer; only runs right after
+// one another, given the pages that the last had freed, were faster.
+bool huge_pages_to_be_had()
+{
+    if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) {
+        return false;
+    }
+    char setting[64];
+    read_setting("/sys/kernel/mm/transparent_hugepage/enabled", setting);
+    if (setting[0] == '\0' || std::strstr(setting, "[never]") != nullptr) {
+        return false;
+    }
+    read_setting("/sys/module/page_reporting/parameters/page_reporting_order", setting);
+    return setting[0] == '\0' || std::strtoul(setting, nullptr, 10) > 64; // unset: -1
+}
+
+// Fresh memory is most of what reading a pipe costs: each 4 KiB page of the buffer is a
+// fault, a zeroing and, at exit, a free. A region that is reserved once, aligned to 2 MiB,
+// advised to have huge pages and never moved takes one fault per 2 MiB instead: from a pipe
+// at 10^8 digits, runs one after another took 0.40 s against 0.52 s in the buffer (1.45
+// against 2.0 times `cat FILE | cat >/dev/null`). The region is as large as memory and swap
+// together, which no input held in memory can outgrow; only its written part is made
+// writable, a doubling at a time, so that memory is claimed as it is with realloc. Moves the
+// bytes read so far (at most huge_from) into it and gives true; gives false, changing
+// nothing, where huge pages are not to be had or the region is refused (an address-space
+// limit, a full 32-bit address space).
+bool move_to_region(input &in)
+{
+    struct sysinfo machine = {};
+    if (!huge_pages_to_be_had() || sysinfo(&machine) != 0) {
+        return false;
+    }
+    const std::uintmax_t memory =
+        (std::uintmax_t{machine.totalram} + machine.totalswap) * machine.mem_unit;
+    // No more than half the address space, as a buffer doubled by realloc could get.
+    const auto most = static_cast<std::size_t>(std::min<std::uintmax_t>(memory, SIZE_MAX / 2 + 1));
+    const std::size_t length = (most + huge_page - 1) / huge_page * huge_page;
+    if (length < 2 * in.capacity) {
+        return false;
+    }
+    // Reserved with room to cut it to a 2 MiB boundary; not writable yet, so not claimed.
+    void *reservation =
+        mmap(nullptr, length + huge_page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reservation == MAP_FAILED) {
+        return false;
+    }
+    char *const start = static_cast<char *>(reservation);
+    const std::size_t lead =
+        (huge_page - reinterpret_cast<std::uintptr_t>(start) % huge_page) % huge_page;
+    char *const region = start + lead;
+    if (lead > 0) {
+        munmap(start, lead);
+    }
+    munmap(region + length, huge_page - lead);
+    if (madvise(region, length, MADV_HUGEPAGE) != 0 ||
+        mprotect(region, 2 * in.capacity, PROT_READ | PROT_WRITE) != 0) {
+        munmap(region, length);
+        return false;
+    }
+    std::memcpy(region, in.buffer, in.size);
+    std::free(in.buffer);
+    in.buffer = region;
+    in.bytes = region;
+    in.capacity *= 2;
+    in.reserved = length;
+    return true;
+}
+
+// Makes up to twice as much of in's region writable; false where it is all writable already
+// or the memory is refused.
+bool grow_in_region(input &in)
+{
+    const std::size_t more = std::min(in.capacity, in.reserved - in.capacity);
+    if (more == 0 || mprotect(in.buffer + in.capacity, more, PROT_READ | PROT_WRITE) != 0) {
+        return false;
+    }
+    in.capacity += more;
+    return true;
+}
 
 // Maps in's regular file from its offset to its end, where it is one and can be; in.mapped
 // tells whether it was. Mapping instead of reading saves copying the whole input and
@@ -81,6 +189,10 @@ input::~input()
         munmap(buffer, capacity);
         return;
     }
+    if (reserved > 0) {
+        munmap(buffer, reserved);
+        return;
+    }
     std::free(buffer);
 }
 
@@ -100,14 +212,20 @@ void open_input(input &in, int fd, input_way way)
 reading fill(input &in)
 {
     if (in.capacity - in.size < least_read) {
-        const std::size_t capacity = in.capacity == 0 ? least_read : in.capacity * 2;
-        void *grown = capacity < in.capacity ? nullptr : std::realloc(in.buffer, capacity);
-        if (grown == nullptr) {
-            return reading::no_memory;
+        if (in.reserved > 0) {
+            if (!grow_in_region(in)) {
+                return reading::no_memory;
+            }
+        } else if (in.capacity != huge_from || !move_to_region(in)) {
+            const std::size_t capacity = in.capacity == 0 ? least_read : in.capacity * 2;
+            void *grown = capacity < in.capacity ? nullptr : std::realloc(in.buffer, capacity);
+            if (grown == nullptr) {
+                return reading::no_memory;
+            }
+            in.buffer = static_cast<char *>(grown);
+            in.bytes = in.buffer;
+            in.capacity = capacity;
         }
-        in.buffer = static_cast<char *>(grown);
-        in.bytes = in.buffer;
-        in.capacity = capacity;
     }
     for (;;) {
         const ssize_t count = read(in.fd, in.buffer + in.size, in.capacity - in.size);
