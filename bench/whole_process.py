@@ -120,25 +120,27 @@ def yardsticks(path, stdin_kind, reader):
     return [lone, (["cat"], path, "pipe")] if stdin_kind == "pipe" else [lone]
 
 
-def measure(command, path, stdin_kind, stdout_kind, floors, runs):
+def measure(command, path, stdin_kind, stdout_kind, floors, runs, pause):
     """The program's wall times, and the median of each yardstick's, timed in alternation
-    (A B A B ...) so that drift hits them all alike."""
+    (A B A B ...) so that drift hits them all alike, each after a pause of pause seconds."""
     walls, floor_walls = [], [[] for _ in floors]
     for _ in range(runs):
+        time.sleep(pause)
         walls.append(run(command, path, stdin_kind, stdout_kind))
         for times, (floor, source, floor_kind) in zip(floor_walls, floors):
+            time.sleep(pause)
             times.append(run(floor, source, floor_kind, "null"))
     return walls, [statistics.median(times) for times in floor_walls]
 
 
-def row(command, path, size, kind, reader, runs, columns):
+def row(command, path, size, kind, reader, runs, pause, columns):
     """One line of the table for command on the input at path."""
     stdin_kind, stdout_kind = kind.split(":")
     floors = yardsticks(path, stdin_kind, reader)
     # The untimed peak runs come first and warm the caches for the timed ones.
     used = peak(command, path, stdin_kind, stdout_kind)
     base = (peak(reader, path, stdin_kind, "null") if reader else 0) + (4 << 20)
-    walls, floor_medians = measure(command, path, stdin_kind, stdout_kind, floors, runs)
+    walls, floor_medians = measure(command, path, stdin_kind, stdout_kind, floors, runs, pause)
     median = statistics.median(walls)
     ratios = "".join(f"{floor:10.4f} {median / floor:10.2f} " for floor in floor_medians)
     ratios += f"{'-':>10} {'-':>10} " * (columns - len(floor_medians))
@@ -158,6 +160,10 @@ def main():
     parser.add_argument("--exponents", type=exponent_list, default=[3, 4, 5, 6, 7, 8],
                         metavar="LIST", help="n is 10^each; default: 3,4,5,6,7,8")
     parser.add_argument("--runs", type=int, default=7, help="timed runs of each; default: 7")
+    parser.add_argument("--pause", type=float, default=0, metavar="SECONDS",
+                        help="wait before each timed run, so that each is a run on its own "
+                        "(a virtual machine may hand memory freed by the last back to its host "
+                        "meanwhile); default: 0")
     parser.add_argument("--wine", action="store_true", help="the programs are Windows builds")
     parser.add_argument("--wine-prefix", metavar="DIR",
                         help="default: a scratch one; a wineserver already running for it is "
@@ -195,7 +201,8 @@ def main():
                 size = make_input(path, 10**exponent, exponent)
                 for name, command in programs.items():
                     for kind in args.kinds:
-                        figures = row(command, path, size, kind, reader, args.runs, len(names))
+                        figures = row(command, path, size, kind, reader, args.runs, args.pause,
+                                      len(names))
                         print(f"10^{exponent:<3} {name:>9} {figures}", flush=True)
         finally:
             if started:
