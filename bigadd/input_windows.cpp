@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,11 @@ namespace
 
 // Room for at least this much before each read, so that reads come in large blocks.
 constexpr std::size_t least_read = std::size_t{1} << 16;
+
+// But no read is offered more room than this: under Wine a read costs in proportion to the
+// room offered, and 200 MB from a pipe took 3.1 s offered the rest of the buffer each time,
+// against 0.3 s offered a MiB.
+constexpr std::size_t most_read = std::size_t{1} << 20;
 
 // Text mode takes a Ctrl-Z for the end of a file's or a pipe's input; so does binary mode here.
 constexpr char ctrl_z = '\x1a';
@@ -157,9 +161,8 @@ reading fill(input &in)
         in.capacity = capacity;
     }
     for (;;) {
-        const std::size_t room = in.capacity - in.size;
-        const int count = _read(in.fd, in.buffer + in.size,
-                                static_cast<unsigned>(room > INT_MAX ? INT_MAX : room));
+        const std::size_t room = std::min(in.capacity - in.size, most_read);
+        const int count = _read(in.fd, in.buffer + in.size, static_cast<unsigned>(room));
         if (count < 0 && errno == EINTR) {
             continue;
         }
