@@ -54,6 +54,38 @@ void end_at_ctrl_z(input &in, std::size_t from)
     }
 }
 
+// A view of length bytes of mapping from start, where one fits. Where the system places none
+// by itself, each free range's start is tried as well: a view may reach on from there into
+// space that the system holds back from its own choice of place, yet gives out when asked by
+// address. Wine does so: it places no view of more than 1,880 MiB, though one of 1,907 MiB
+// (two 10^9-digit operands) fits from 0x7FFF0000.
+void *map_view(HANDLE mapping, long long start, std::size_t length)
+{
+    const auto high = static_cast<DWORD>(start >> 32);
+    const auto low = static_cast<DWORD>(start);
+    void *view = MapViewOfFile(mapping, FILE_MAP_READ, high, low, length);
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const std::uintptr_t granularity = system.dwAllocationGranularity;
+    const auto last = reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
+    MEMORY_BASIC_INFORMATION range = {};
+    for (auto at = reinterpret_cast<std::uintptr_t>(system.lpMinimumApplicationAddress);
+         view == nullptr && at < last &&
+         VirtualQuery(reinterpret_cast<void *>(at), &range, sizeof range) != 0;) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(range.BaseAddress);
+        if (range.State == MEM_FREE) {
+            const std::uintptr_t base = (begin + granularity - 1) / granularity * granularity;
+            view = MapViewOfFileEx(mapping, FILE_MAP_READ, high, low, length,
+                                   reinterpret_cast<void *>(base));
+        }
+        if (range.RegionSize > UINTPTR_MAX - begin) {
+            break; // the last range of the address space
+        }
+        at = begin + range.RegionSize;
+    }
+    return view;
+}
+
 // Maps in's regular file from its offset to its end, where the view fits in the address
 // space; in.mapped tells whether it was. Mapping instead of reading saves copying the whole
 // input and touching fresh pages for it. Nothing of the view is read here: fill hands it on.
@@ -76,8 +108,7 @@ void map_file(input &in)
     if (mapping == nullptr) {
         return;
     }
-    void *view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
-                               static_cast<DWORD>(start), length);
+    void *view = map_view(mapping, start, length);
     CloseHandle(mapping); // the view keeps it open
     if (view == nullptr) {
         return; // no room in the address space for it: read as it comes
