@@ -6,6 +6,7 @@
 #include "read_token.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -99,12 +100,15 @@ bool write_line(const char *label, const operand &t)
     return std::ferror(stdout) == 0;
 }
 
-// Windows' text mode would turn each line feed into CR LF itself, at about 10 ms a MB under
-// Wine; in binary mode the bytes go out as they are.
-void write_output_as_bytes()
+// Standard output as the program writes it. On Windows in binary mode, as text mode would
+// turn each line feed into CR LF itself, at about 10 ms a MB under Wine. Elsewhere a write past
+// a file-size limit fails with EFBIG, told as any failed write, instead of killing the run.
+void prepare_output()
 {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 
@@ -117,7 +121,7 @@ operand operand_of(std::span<const char> bytes, const token &t)
 
 int main()
 {
-    write_output_as_bytes();
+    prepare_output();
     input in;
     open_input(in, 0);
     end_run_on_input_fault(in, input_changed);

@@ -5,6 +5,7 @@
 #include "read_token.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -74,12 +75,16 @@ int read_checked(input &in, token &t, const char *name)
     return fail("cannot read standard input", std::strerror(errno));
 }
 
-// Windows' text mode would pass the digits through its line-end translation, at about 10 ms
-// a MB under Wine; in binary mode they go out as they are.
-void write_output_as_bytes()
+// Standard output as the program writes it. On Windows in binary mode, as text mode would pass
+// the digits through its line-end translation, at about 10 ms a MB under Wine. Elsewhere a
+// write past a file-size limit fails with EFBIG, told as any failed write, instead of killing
+// the run.
+void prepare_output()
 {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 
@@ -87,7 +92,7 @@ void write_output_as_bytes()
 
 int main()
 {
-    write_output_as_bytes();
+    prepare_output();
     input in;
     open_input(in, 0);
     end_run_on_input_fault(in, input_changed);

@@ -20,6 +20,8 @@ class Midway:
     write_at: Optional[int] = None  # where data is written over the file's bytes
     data: bytes = b""
     signal: Optional[int] = None  # sent to the program
+    # Whether the program meets the change as a fault in reading its mapping.
+    faults: bool = False
 
 
 @dataclass
@@ -281,13 +283,14 @@ def changing(program, name, status=1, sigbus_blocked=False, after=None, **action
 
 for changed_program in ("bigadd", "digitadd"):
     CASES += [
-        changing(changed_program, "the file cut to nothing while the sum is written", cut_to=0),
+        changing(changed_program, "the file cut to nothing while the sum is written", cut_to=0,
+                 faults=True),
         changing(changed_program, "the file cut inside its last page while the sum is written",
                  cut_to=len(CHANGING) - 100),
         changing(changed_program, "8 bytes in the middle of b overwritten while the sum is written",
                  write_at=len(SEVENS) + 1 + len(SEVENS) // 2, data=b"x" * 8),
         changing(changed_program, "the file cut with SIGBUS blocked at the start",
-                 sigbus_blocked=True, cut_to=0),
+                 sigbus_blocked=True, cut_to=0, faults=True),
         changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,
                  signal=signal.SIGBUS),
     ]

@@ -75,8 +75,6 @@ def run_case(case, command, line_end, directory):
         if case.memory_limit is not None:
             resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
         if case.stdout_kind == "small file":
-            # Writing past the limit then fails with EFBIG instead of raising a signal.
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (SMALL_FILE, SMALL_FILE))
         if case.sigbus_blocked:
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGBUS})
@@ -250,6 +248,9 @@ def reason_to_skip(case, args):
         return "no address-space limit in this build"
     if case.status < 0 and args.emulator:
         return "the emulator writes a line of its own when the program dies of a signal"
+    if case.midway is not None and case.midway.faults and any(
+            word.endswith("qemu-s390x") for word in args.emulator):
+        return "qemu-user hands an s390x fault's address on wrongly, so the fault is left alone"
     if case.windows_only and not args.windows:
         return "a Ctrl-Z ends the input of a Windows build alone"
     if args.windows:
