@@ -41,46 +41,62 @@ char *copy_text(const operand &o)
     return text;
 }
 
+// Whether the copy of o still holds what the token scan found: digits only where it found
+// them, and no zero byte before its end. (A mapped input may have changed since.)
+bool copied_as_scanned(const operand &o, const char *copy)
+{
+    if (!o.all_digits) {
+        return std::memchr(copy, '\0', o.length) == nullptr;
+    }
+    return std::all_of(copy, copy + o.length, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 decimal_sum::~decimal_sum()
 {
     std::free(text);
+    std::free(a_copy);
+    std::free(b_copy);
 }
 
-bool make_sum(const operand &a, const operand &b, decimal_sum &sum)
+making make_sum(const operand &a, const operand &b, decimal_sum &sum)
 {
     sum.a = text_of(a);
     sum.b = text_of(b);
     const std::size_t n = std::max(sum.a.length, sum.b.length);
     // Every way gives the same bytes; which one is used depends on the operands:
     // - both of at most plain_length characters: copies of them, added by the rule as
-    //   given, whose reversals cost nothing at that size;
+    //   given, whose reversals cost nothing at that size, and echoed, so that the echo and
+    //   the sum are of the same bytes;
     // - a longer one, both of digits only: nothing now; the sum is added from the top down
     //   as it is written, holding neither copies nor the sum;
     // - a longer one, and a byte other than a digit in either: added from the right-hand
     //   ends into the sum's buffer, the operands read where they lie.
     if (n <= plain_length) {
-        char *a_text = copy_text(sum.a);
-        char *b_text = copy_text(sum.b);
+        sum.a_copy = copy_text(sum.a);
+        sum.b_copy = copy_text(sum.b);
         sum.text = static_cast<char *>(std::calloc(n + 2, 1));
-        const bool fits = a_text != nullptr && b_text != nullptr && sum.text != nullptr;
-        if (fits) {
-            add_decimal_texts(a_text, b_text, sum.text);
+        if (sum.a_copy == nullptr || sum.b_copy == nullptr || sum.text == nullptr) {
+            return making::no_memory;
         }
-        std::free(a_text);
-        std::free(b_text);
-        return fits;
+        if (!copied_as_scanned(sum.a, sum.a_copy) || !copied_as_scanned(sum.b, sum.b_copy)) {
+            return making::input_changed;
+        }
+        sum.a.text = sum.a_copy;
+        sum.b.text = sum.b_copy;
+        add_decimal_texts(sum.a_copy, sum.b_copy, sum.text);
+        return making::ok;
     }
     if (sum.a.all_digits && sum.b.all_digits) {
-        return true;
+        return making::ok;
     }
     sum.text = static_cast<char *>(std::malloc(n + 2));
     if (sum.text == nullptr) {
-        return false;
+        return making::no_memory;
     }
     add_decimal_texts_from_the_right(sum.a.text, sum.a.length, sum.b.text, sum.b.length, sum.text);
-    return true;
+    return making::ok;
 }
 
 writing write_sum(const decimal_sum &sum, std::FILE *out)

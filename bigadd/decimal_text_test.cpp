@@ -81,8 +81,9 @@ std::string streamed(const std::string &a, const std::string &b)
 std::string made_and_written(const std::string &a, const std::string &b)
 {
     decimal_sum sum;
-    EXPECT_TRUE(make_sum({a.data(), a.size(), is_all_digits(a)},
-                         {b.data(), b.size(), is_all_digits(b)}, sum));
+    EXPECT_EQ(make_sum({a.data(), a.size(), is_all_digits(a)},
+                       {b.data(), b.size(), is_all_digits(b)}, sum),
+              making::ok);
     const scratch_file out;
     EXPECT_EQ(write_sum(sum, out.get()), writing::ok);
     return out.contents();
@@ -285,13 +286,31 @@ TEST(write_sum, tells_a_write_that_failed_once)
 {
     const std::string a(300000, '1');
     decimal_sum sum;
-    ASSERT_TRUE(make_sum({a.data(), a.size(), true}, {"2", 1, true}, sum));
+    ASSERT_EQ(make_sum({a.data(), a.size(), true}, {"2", 1, true}, sum), making::ok);
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(write_sum(sum, out), writing::failed);
     std::fclose(out);
 }
 #endif
+
+// Operands that no longer hold what the token scan found (a mapped input that changed): the
+// copies for the rule are checked, and the sum is not made.
+TEST(make_sum, tells_an_operand_that_changed_since_the_scan)
+{
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, bool>> changed = {{"1x", true},
+                                                               {"1"s + '\0' + "2", true}};
+    for (const auto &[text, all_digits] : changed) {
+        SCOPED_TRACE(text);
+        decimal_sum sum;
+        EXPECT_EQ(make_sum({text.data(), text.size(), all_digits}, {"5", 1, true}, sum),
+                  making::input_changed);
+        decimal_sum mirrored;
+        EXPECT_EQ(make_sum({"5", 1, true}, {text.data(), text.size(), all_digits}, mirrored),
+                  making::input_changed);
+    }
+}
 
 TEST(reverse_text, reverses_in_place_and_keeps_the_terminator)
 {

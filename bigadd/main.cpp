@@ -143,8 +143,12 @@ int main()
 
     // Made before anything is echoed, so that a lack of memory leaves no half-written run.
     decimal_sum sum;
-    if (!make_sum(operand_of(bytes, a), operand_of(bytes, b), sum)) {
+    const making m = make_sum(operand_of(bytes, a), operand_of(bytes, b), sum);
+    if (m == making::no_memory) {
         return fail("not enough memory for the operands");
+    }
+    if (m == making::input_changed) {
+        return fail_input_changed();
     }
     if (!write_line("a:", sum.a) || !write_line("b:", sum.b)) {
         return fail_to_write(in);

@@ -38,7 +38,7 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
 
     decimal_sum sum;
     memory_output out;
-    if (!make_sum(a_read, b_read, sum) || write_sum(sum, out.get()) != writing::ok) {
+    if (make_sum(a_read, b_read, sum) != making::ok || write_sum(sum, out.get()) != writing::ok) {
         std::abort();
     }
     if (out.text() != reference::decimal_text_sum(reference::as_text(a_expected),
