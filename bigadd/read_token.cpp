@@ -1,6 +1,8 @@
 // The token scan: reading tokens the way scanf's "%s" does, 64 bytes at a step.
 #include "read_token.hpp"
 
+#include "eight_digits.hpp"
+
 #include <cstdint>
 #include <cstring>
 
@@ -24,15 +26,6 @@ bool is_digit(char c)
 // token_end_plain). A block of digits only, as long operands are made of, needs one test.
 constexpr std::size_t scan_block = 64;
 
-using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
-
-bool any_set(const sixteen_bytes &v)
-{
-    std::uint64_t halves[2];
-    std::memcpy(halves, &v, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-
 // Whether the block at bytes holds a byte that is not a digit.
 bool any_stranger(const char *bytes)
 {
@@ -40,7 +33,7 @@ bool any_stranger(const char *bytes)
     for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
         sixteen_bytes v;
         std::memcpy(&v, bytes + i, sizeof v);
-        stranger |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+        stranger |= strangers_in(v);
     }
     return any_set(stranger);
 }

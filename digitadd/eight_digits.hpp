@@ -1,4 +1,4 @@
-// Eight decimal digit characters in one 64-bit word: loaded, tested and added at once.
+// Decimal digit characters eight to a 64-bit word, sixteen to a vector: tested and added at once.
 #pragma once
 
 #include <bit>
@@ -30,13 +30,18 @@ inline void store_units_low(char *p, std::uint64_t word)
 
 using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
 
+// A set byte for each byte of v that is not a digit.
+inline sixteen_bytes strangers_in(const sixteen_bytes &v)
+{
+    return reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+}
+
 // Adds to strangers a set byte for each byte of a or of b that is not a digit: two words
 // tested at once in a vector register, as adding needs it for every eight digits.
 inline void gather_strangers(sixteen_bytes &strangers, std::uint64_t a, std::uint64_t b)
 {
     using two_words = std::uint64_t __attribute__((vector_size(16)));
-    const auto v = reinterpret_cast<sixteen_bytes>(two_words{a, b});
-    strangers |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+    strangers |= strangers_in(reinterpret_cast<sixteen_bytes>(two_words{a, b}));
 }
 
 inline bool any_set(const sixteen_bytes &v)
