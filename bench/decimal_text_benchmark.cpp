@@ -47,14 +47,15 @@ void from_the_right(char *a, char *b, char *sum)
 }
 
 // The rule and its fast form on what the program sends the fast form: long operands, and
-// among them some bytes that are no digits (one in 64 here), which the eight-digit steps must
-// go around.
-template <void (*add)(char *, char *, char *)> void add_mixed_benchmark(benchmark::State &state)
+// among them some bytes that are no digits (one in every `every`), which the eight-digit steps
+// must go around.
+template <void (*add)(char *, char *, char *), std::size_t every = 64>
+void add_mixed_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     std::string a = random_digits(n, 1);
     std::string b = random_digits(n, 2);
-    for (std::size_t i = 17; i < n; i += 64) {
+    for (std::size_t i = 5; i < n; i += every) {
         a[i] = 'x';
     }
     std::vector<char> sum(n + 2);
@@ -80,6 +81,14 @@ void add_decimal_texts_mixed_benchmark(benchmark::State &state)
 void add_decimal_texts_from_the_right_mixed_benchmark(benchmark::State &state)
 {
     add_mixed_benchmark<from_the_right>(state);
+}
+void add_decimal_texts_one_in_8_benchmark(benchmark::State &state)
+{
+    add_mixed_benchmark<add_decimal_texts, 8>(state);
+}
+void add_decimal_texts_from_the_right_one_in_8_benchmark(benchmark::State &state)
+{
+    add_mixed_benchmark<from_the_right, 8>(state);
 }
 
 // The streamed sum of two digit texts, written to the null device.
@@ -129,5 +138,7 @@ BENCHMARK(add_decimal_texts_mixed_benchmark)->RangeMultiplier(10)->Range(1000, 1
 BENCHMARK(add_decimal_texts_from_the_right_mixed_benchmark)
     ->RangeMultiplier(10)
     ->Range(1000, 10'000'000);
+BENCHMARK(add_decimal_texts_one_in_8_benchmark)->Arg(10'000'000);
+BENCHMARK(add_decimal_texts_from_the_right_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(token_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(token_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);

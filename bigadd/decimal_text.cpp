@@ -90,8 +90,9 @@ void add_decimal_texts(char *a, char *b, char *sum)
 // Digit k from the right of either operand is its character length - 1 - k, and the sum's
 // goes to sum[n - k], leaving sum[0] for a final carry, so nothing needs reversing. Eight
 // digits at a step make a long sum about eight times as fast as the rule (3 against
-// 0.4 GB/s), and still four times as fast where one byte in 64 is no digit
-// (bench/decimal_text_benchmark).
+// 0.4 GB/s), and still four times as fast where one byte in 64 is no digit; where every
+// eight bytes hold one, each step is tried and given up, and the sum takes 1.4 times as long
+// as the rule's (bench/decimal_text_benchmark).
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum)
 {

@@ -21,8 +21,8 @@ bool is_digit(char c)
 }
 
 // Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types: a
-// long token of digits is scanned about twenty times as fast as by a test of every byte in
-// turn (16 against 0.8 GB/s; bench/decimal_text_benchmark, token_end against
+// long token of digits is scanned twenty to thirty times as fast as by a test of every byte
+// in turn (16 to 25 against 0.8 GB/s; bench/decimal_text_benchmark, token_end against
 // token_end_plain). A block of digits only, as long operands are made of, needs one test.
 constexpr std::size_t scan_block = 64;
 

@@ -21,8 +21,8 @@ bool is_digit(char c)
 }
 
 // Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types: a
-// long token of digits is scanned about twenty-five times as fast as by a test of every byte
-// in turn (25 against 1 GB/s; bench/digit_array_benchmark, digits_end against
+// long token of digits is scanned fifteen to twenty-five times as fast as by a test of every
+// byte in turn (15 to 29 against 1 GB/s; bench/digit_array_benchmark, digits_end against
 // digits_end_plain).
 constexpr std::size_t scan_block = 64;
 
