@@ -52,8 +52,7 @@ class streamed_sum
     {
         std::size_t p = p1;
         // Bytes that are no digits, gathered two words at a time in a vector register and
-        // tested once a block: a test of each word on its own made the whole run half again
-        // as dear in instructions, this a fifth (two 10^7-digit operands, mapped).
+        // tested once a block, which keeps a branch out of each step of eight digits.
         sixteen_bytes strangers = {};
         // Where both operands have digits, eight of each at a step.
         const std::size_t both = std::max({before_a_, before_b_, p0});
