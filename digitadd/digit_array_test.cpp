@@ -192,22 +192,28 @@ TEST(write_digit_sum, tells_a_write_that_failed_once)
 }
 #endif
 
-// Operands that end where a readable page ends, so that a read past either faults: lengths
-// around the eight-digit steps, and pairs of digits that add up to 9, so that the search for
-// a carry runs to the very end.
-TEST(write_sum_streamed, reads_nothing_past_the_operands)
+// Operands that end where a readable page ends, or begin where one begins, so that a read
+// past either end faults: lengths around the eight-digit steps, and pairs of digits that add
+// up to 9, so that the search for a carry runs to the very end.
+TEST(write_sum_streamed, reads_nothing_outside_the_operands)
 {
     for (const std::size_t la : {1U, 7U, 8U, 9U, 100U, 4095U, 4096U, 70000U}) {
         for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
             for (const char low : {'4', '8'}) {
-                SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb));
-                const std::string a(la, low);
-                const std::string b(lb, static_cast<char>('9' - (low - '0')));
-                const guarded_bytes ga(a);
-                const guarded_bytes gb(b);
-                const scratch_file out;
-                ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()), writing::ok);
-                EXPECT_EQ(out.contents(), written_by(write_digit_sum, a, b));
+                for (const auto where :
+                     {guarded_bytes::guard::after, guarded_bytes::guard::before}) {
+                    SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb) +
+                                 (where == guarded_bytes::guard::after ? ", guarded after"
+                                                                       : ", guarded before"));
+                    const std::string a(la, low);
+                    const std::string b(lb, static_cast<char>('9' - (low - '0')));
+                    const guarded_bytes ga(a, where);
+                    const guarded_bytes gb(b, where);
+                    const scratch_file out;
+                    ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()),
+                              writing::ok);
+                    EXPECT_EQ(out.contents(), written_by(write_digit_sum, a, b));
+                }
             }
         }
     }

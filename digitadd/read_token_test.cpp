@@ -183,6 +183,7 @@ TEST(read_token, starts_where_the_file_offset_is)
             ASSERT_EQ(std::fseek(f.get(), offset, SEEK_SET), 0);
             input in;
             open_input(in, f.descriptor(), w);
+            EXPECT_EQ(in.mapped, w == input_way::mapped_if_possible);
             token a;
             token b;
             ASSERT_EQ(read_token(in, a), reading::ok);

@@ -112,12 +112,15 @@ class scratch_file
 };
 
 // Bytes that end where a readable page ends, with a page that cannot be read right after
-// them: a read one byte past their end faults at once instead of landing on something
+// them, or that begin where one begins, with such a page right before them: a read one byte
+// past their end or before their start faults at once instead of landing on something
 // harmless.
 class guarded_bytes
 {
   public:
-    explicit guarded_bytes(const std::string &bytes)
+    enum class guard { after, before };
+
+    explicit guarded_bytes(const std::string &bytes, guard where = guard::after)
     {
         const std::size_t page = page_size();
         const std::size_t pages = (bytes.size() + page - 1) / page + 1;
@@ -125,9 +128,9 @@ class guarded_bytes
 #ifdef _WIN32
         region_ = static_cast<char *>(
             VirtualAlloc(nullptr, length_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        char *const guard_page = where == guard::after ? region_ + length_ - page : region_;
         DWORD old = 0;
-        if (region_ == nullptr ||
-            VirtualProtect(region_ + length_ - page, page, PAGE_NOACCESS, &old) == 0) {
+        if (region_ == nullptr || VirtualProtect(guard_page, page, PAGE_NOACCESS, &old) == 0) {
             std::abort();
         }
 #else
@@ -137,11 +140,12 @@ class guarded_bytes
             std::abort();
         }
         region_ = static_cast<char *>(region);
-        if (mprotect(region_ + length_ - page, page, PROT_NONE) != 0) {
+        char *const guard_page = where == guard::after ? region_ + length_ - page : region_;
+        if (mprotect(guard_page, page, PROT_NONE) != 0) {
             std::abort();
         }
 #endif
-        data_ = region_ + length_ - page - bytes.size();
+        data_ = where == guard::after ? region_ + length_ - page - bytes.size() : region_ + page;
         if (!bytes.empty()) {
             std::memcpy(data_, bytes.data(), bytes.size());
         }
