@@ -11,6 +11,13 @@ enum class reading { ok, failed, no_memory };
 // as it comes, as a pipe is (so that tests can try both on one file).
 enum class input_way { mapped_if_possible, read };
 
+// A file's size and the time it was last written, as its status tells them.
+struct file_stamp {
+    long long size = -1;
+    long long written = 0;
+    bool operator==(const file_stamp &) const = default;
+};
+
 // Standard input. bytes[0, size) is what is mapped (on Windows: as far as fill has handed it
 // on) or has been read; next is the first byte not yet used. While reading goes on, a fill
 // may move bytes: hold offsets into it, never pointers, until finish_reading hands out the
@@ -26,6 +33,9 @@ struct input {
     // Where bytes[0] lies in the file, when input is a regular file; else -1.
     long long offset = -1;
     bool mapped = false;
+    file_stamp stamp; // when mapped: the file's as it was mapped
+    // Whether standard output is the same file, whose own writes then move its time.
+    bool file_is_output = false;
     char *buffer = nullptr; // bytes, with room for capacity (when mapped: the whole mapping)
     std::size_t capacity = 0;
     // When the bytes read are in a region of their own rather than from malloc: its length,
@@ -57,6 +67,9 @@ std::span<const char> finish_reading(input &in);
 // other fault keeps its default action.
 void end_run_on_input_fault(const input &in, const char *line);
 
-// Whether in is a mapped file that has become shorter than it was mapped: the bytes past its
-// new end, in its last page, then read as zero bytes, which no version of the file held.
-bool input_shrank(const input &in);
+// Whether in is a mapped file that has been written or cut since it was mapped, as its size
+// and the time it was last written tell: bytes read from the mapping may then be of no one
+// version of the file (past a new end, in the last page, they read as zero bytes). A write in
+// the same tick of the file system's clock as the mapping, at the very start, can go unseen;
+// where the file is standard output too, whose writes go after the bytes read, only a cut.
+bool input_file_changed(const input &in);

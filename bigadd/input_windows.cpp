@@ -86,24 +86,37 @@ void *map_view(HANDLE mapping, long long start, std::size_t length)
     return view;
 }
 
+// The file's size and last write time; a size of -1 where they cannot be had.
+file_stamp stamp_of(HANDLE file)
+{
+    LARGE_INTEGER size = {};
+    FILETIME written = {};
+    if (GetFileSizeEx(file, &size) == 0 || GetFileTime(file, nullptr, nullptr, &written) == 0) {
+        return {};
+    }
+    return {size.QuadPart,
+            static_cast<long long>(
+                ULARGE_INTEGER{{written.dwLowDateTime, written.dwHighDateTime}}.QuadPart)};
+}
+
 // Maps in's regular file from its offset to its end, where the view fits in the address
 // space; in.mapped tells whether it was. Mapping instead of reading saves copying the whole
 // input and touching fresh pages for it. Nothing of the view is read here: fill hands it on.
 void map_file(input &in)
 {
     const HANDLE file = handle_of(in.fd);
-    LARGE_INTEGER size = {};
+    const file_stamp stamp = stamp_of(file);
     // A size of 0 says nothing about what a read would give.
-    if (in.offset < 0 || GetFileSizeEx(file, &size) == 0 || size.QuadPart <= in.offset) {
+    if (in.offset < 0 || stamp.size <= in.offset) {
         return;
     }
     SYSTEM_INFO system = {};
     GetSystemInfo(&system);
     const long long start = in.offset - in.offset % system.dwAllocationGranularity;
-    if (static_cast<unsigned long long>(size.QuadPart - start) > SIZE_MAX) {
+    if (static_cast<unsigned long long>(stamp.size - start) > SIZE_MAX) {
         return; // larger than the address space: read as it comes
     }
-    const auto length = static_cast<std::size_t>(size.QuadPart - start);
+    const auto length = static_cast<std::size_t>(stamp.size - start);
     const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (mapping == nullptr) {
         return;
@@ -114,6 +127,7 @@ void map_file(input &in)
         return; // no room in the address space for it: read as it comes
     }
     in.mapped = true;
+    in.stamp = stamp;
     in.buffer = static_cast<char *>(view);
     in.capacity = length;
     in.bytes = in.buffer + (in.offset - start);
@@ -166,6 +180,14 @@ void open_input(input &in, int fd, input_way way)
     in.ends_at_ctrl_z = true;
     if (type == FILE_TYPE_DISK) {
         in.offset = _lseeki64(fd, 0, SEEK_CUR); // -1 where it has none
+        BY_HANDLE_FILE_INFORMATION file = {};
+        BY_HANDLE_FILE_INFORMATION output = {};
+        in.file_is_output =
+            GetFileInformationByHandle(handle_of(fd), &file) != 0 &&
+            GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &output) != 0 &&
+            file.dwVolumeSerialNumber == output.dwVolumeSerialNumber &&
+            file.nFileIndexHigh == output.nFileIndexHigh &&
+            file.nFileIndexLow == output.nFileIndexLow;
     }
     if (way == input_way::mapped_if_possible) {
         map_file(in);
@@ -231,9 +253,11 @@ void end_run_on_input_fault(const input &in, const char *line)
     AddVectoredExceptionHandler(1, on_input_fault);
 }
 
-bool input_shrank(const input &in)
+bool input_file_changed(const input &in)
 {
-    LARGE_INTEGER size = {};
-    return in.mapped && GetFileSizeEx(handle_of(in.fd), &size) != 0 &&
-           size.QuadPart < in.offset + static_cast<long long>(mapped_length(in));
+    if (!in.mapped) {
+        return false;
+    }
+    const file_stamp now = stamp_of(handle_of(in.fd));
+    return in.file_is_output ? now.size < in.stamp.size : !(now == in.stamp);
 }

@@ -78,8 +78,8 @@ int fail_to_write(const input &in)
 {
     // The echo goes to write(2) straight from a mapped input, without a copy: a page that the
     // file no longer holds makes the write fail instead of raising a fault, with EFAULT (under
-    // Wine with EINVAL, but the file is then shorter).
-    if (errno == EFAULT || input_shrank(in)) {
+    // Wine with EINVAL, but the file has then changed).
+    if (errno == EFAULT || input_file_changed(in)) {
         return fail_input_changed();
     }
     return fail("cannot write standard output", std::strerror(errno));
@@ -161,8 +161,9 @@ int main()
     if (w != writing::ok || std::fputs(line_end, stdout) < 0 || std::fflush(stdout) != 0) {
         return fail_to_write(in);
     }
-    // A file cut in its last page reads as zero bytes there, not as a fault.
-    if (input_shrank(in)) {
+    // Bytes read from a file written or cut meanwhile (past a new end in its last page they
+    // read as zero bytes, not as a fault) may be of no one version of it.
+    if (input_file_changed(in)) {
         return fail_input_changed();
     }
     return 0;

@@ -21,6 +21,7 @@
 #include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -290,12 +291,27 @@ TEST(input, tells_when_a_mapped_file_shrank)
     input in;
     open_input(in, f.descriptor());
     ASSERT_TRUE(in.mapped);
-    EXPECT_FALSE(input_shrank(in));
+    EXPECT_FALSE(input_file_changed(in));
     ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
     token t;
     ASSERT_EQ(read_token(in, t), reading::ok);
     EXPECT_FALSE(t.all_digits);
-    EXPECT_TRUE(input_shrank(in));
+    EXPECT_TRUE(input_file_changed(in));
+}
+
+// A digit written over another leaves every byte a digit: the file's last write time tells.
+// (Set far back first, so that the write moves it whatever the clock's tick.)
+TEST(input, tells_when_a_mapped_file_was_written)
+{
+    const scratch_file f(std::string(10000, '5') + "\n");
+    const timespec long_ago[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(futimens(f.descriptor(), long_ago), 0);
+    input in;
+    open_input(in, f.descriptor());
+    ASSERT_TRUE(in.mapped);
+    EXPECT_FALSE(input_file_changed(in));
+    ASSERT_EQ(pwrite(f.descriptor(), "6", 1, 5000), 1);
+    EXPECT_TRUE(input_file_changed(in));
 }
 
 // An operand long enough to pass the few MiB after which a pipe's input goes into a region

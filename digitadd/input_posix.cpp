@@ -46,10 +46,10 @@ void read_setting(const char *path, char (&text)[64])
 // Whether huge pages are to be had, and cheaply. Not where they are set to never, for the
 // whole system or for this process; nor where free memory in blocks of their size is handed
 // back to the hypervisor (free page reporting, which a virtual machine's balloon driver
-// asks for, the order of the blocks then set), so that each fresh huge page costs the host
-// a fault for every 4 KiB of it. On such a machine, from a pipe at 10^8 digits, a run on
-// its own took 0.9 to 1.0 s in huge pages against 0.55 s in the buffer; only runs right after
-// one another, given the pages that the last had freed, were faster.
+// asks for), so that each fresh huge page costs the host a fault for every 4 KiB of it. On
+// such a machine, from a pipe at 10^8 digits, a run on its own took 0.9 to 1.0 s in huge
+// pages against 0.55 s in the buffer; only runs right after one another, given the pages
+// that the last had freed, were faster.
 bool huge_pages_to_be_had()
 {
     if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) {
@@ -60,8 +60,12 @@ bool huge_pages_to_be_had()
     if (setting[0] == '\0' || std::strstr(setting, "[never]") != nullptr) {
         return false;
     }
+    // Blocks of a page shifted by this order go back; with no one to hand them to, the order
+    // is unset: -1, or on older kernels one past the largest (8 MiB blocks at 4 KiB pages).
     read_setting("/sys/module/page_reporting/parameters/page_reporting_order", setting);
-    return setting[0] == '\0' || std::strtoul(setting, nullptr, 10) > 64; // unset: -1
+    const unsigned long order = std::strtoul(setting, nullptr, 10);
+    const auto page = static_cast<std::uintmax_t>(sysconf(_SC_PAGESIZE));
+    return setting[0] == '\0' || order >= 32 || (page << order) > 2 * huge_page;
 }
 
 // Fresh memory is most of what reading a pipe costs: each 4 KiB page of the buffer is a
@@ -128,6 +132,12 @@ bool grow_in_region(input &in)
     return true;
 }
 
+file_stamp stamp_of(const struct stat &status)
+{
+    constexpr long long nanoseconds = 1'000'000'000;
+    return {status.st_size, status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec};
+}
+
 // Maps in's regular file from its offset to its end, where it is one and can be; in.mapped
 // tells whether it was. Mapping instead of reading saves copying the whole input and
 // touching fresh pages for it.
@@ -152,6 +162,7 @@ void map_file(input &in)
         return;
     }
     in.mapped = true;
+    in.stamp = stamp_of(status);
     in.buffer = static_cast<char *>(mapping);
     in.capacity = length;
     in.bytes = in.buffer + (here - start);
@@ -200,9 +211,12 @@ void open_input(input &in, int fd, input_way way)
 {
     in.fd = fd;
     struct stat status = {};
+    struct stat output = {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         const off_t here = lseek(fd, 0, SEEK_CUR);
         in.offset = here < 0 ? -1 : here;
+        in.file_is_output = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
+                            output.st_ino == status.st_ino;
     }
     if (way == input_way::mapped_if_possible) {
         map_file(in);
@@ -273,9 +287,15 @@ void end_run_on_input_fault(const input &in, const char *line)
     sigprocmask(SIG_UNBLOCK, &bus, nullptr);
 }
 
-bool input_shrank(const input &in)
+bool input_file_changed(const input &in)
 {
     struct stat status = {};
-    return in.mapped && fstat(in.fd, &status) == 0 &&
-           status.st_size < in.offset + static_cast<long long>(in.size);
+    if (!in.mapped) {
+        return false;
+    }
+    if (fstat(in.fd, &status) != 0) {
+        return true;
+    }
+    const file_stamp now = stamp_of(status);
+    return in.file_is_output ? now.size < in.stamp.size : !(now == in.stamp);
 }

@@ -61,8 +61,9 @@ int read_checked(input &in, token &t, const char *name)
     case reading::ok:
         return 0;
     case reading::not_decimal:
-        // A file cut in its last page reads as zero bytes past its new end.
-        if (input_shrank(in)) {
+        // A file cut in its last page reads as zero bytes past its new end: no byte of a
+        // version of the file.
+        if (input_file_changed(in)) {
             return fail_input_changed();
         }
         std::snprintf(message, sizeof message, "operand %s is not a decimal number", name);
@@ -114,8 +115,9 @@ int main()
     if (w != writing::ok || std::fflush(stdout) != 0) {
         return fail("cannot write standard output", std::strerror(errno));
     }
-    // A file cut in its last page reads as zero bytes there, not as a fault.
-    if (input_shrank(in)) {
+    // Bytes read from a file written or cut meanwhile (past a new end in its last page they
+    // read as zero bytes, not as a fault) may be of no one version of it.
+    if (input_file_changed(in)) {
         return fail_input_changed();
     }
     return 0;

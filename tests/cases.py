@@ -49,6 +49,10 @@ class Case:
     # Where set, standard output must be a part of stdout from its start, and shorter: the
     # run stopped partway, but wrote no wrong byte.
     stdout_prefix: bool = False
+    # Where set, standard output must be as long as stdout, with a digit wherever stdout has
+    # one and its other bytes as they are: the sum of other digits, which a file written over
+    # meanwhile gives before the run ends saying so.
+    stdout_digits_may_differ: bool = False
     # A limit on the address space in bytes, for running out of memory.
     memory_limit: Optional[int] = None
     # The locale (LANG and LC_ALL) of the run; unset, the runner's environment has none.
@@ -268,8 +272,10 @@ CHANGING = SEVENS + b" " + SEVENS + b"\n"  # 1154 bytes in its last page: a cut 
 SEVENS_SUM = b"1" + b"5" * (10**6 - 1) + b"4"
 
 
-def changing(program, name, status=1, sigbus_blocked=False, after=None, **action):
-    """A run on CHANGING in which the runner, once the sum has begun, does action."""
+def changing(program, name, status=1, sigbus_blocked=False, after=None, whole=False,
+             **action):
+    """A run on CHANGING in which the runner, once the sum has begun, does action; whole if
+    the run then writes all of a sum, of other digits, before it says that the file changed."""
     if program == "bigadd":
         output, start = session(SEVENS, SEVENS, SEVENS_SUM), b"a+b:"
     else:
@@ -277,8 +283,8 @@ def changing(program, name, status=1, sigbus_blocked=False, after=None, **action
     changed = program.encode() + b": standard input changed while it was read\n"
     error = None if status < 0 else changed
     return Case(program, name, CHANGING, output, status=status, error=error,
-                stdin_kind="file", stdout_prefix=True, sigbus_blocked=sigbus_blocked,
-                midway=Midway(after=after or start, **action))
+                stdin_kind="file", stdout_prefix=not whole, stdout_digits_may_differ=whole,
+                sigbus_blocked=sigbus_blocked, midway=Midway(after=after or start, **action))
 
 
 for changed_program in ("bigadd", "digitadd"):
@@ -289,6 +295,8 @@ for changed_program in ("bigadd", "digitadd"):
                  cut_to=len(CHANGING) - 100),
         changing(changed_program, "8 bytes in the middle of b overwritten while the sum is written",
                  write_at=len(SEVENS) + 1 + len(SEVENS) // 2, data=b"x" * 8),
+        changing(changed_program, "a digit of b written over with another while the sum is written",
+                 write_at=len(SEVENS) + 1 + len(SEVENS) // 2, data=b"8", whole=True),
         changing(changed_program, "the file cut with SIGBUS blocked at the start",
                  sigbus_blocked=True, cut_to=0, faults=True),
         changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,

@@ -49,6 +49,9 @@ def run_case(case, command, line_end, directory):
         with open(path, "wb") as f:
             for piece in stdin_pieces(case):
                 f.write(piece)
+        # Written long ago, so that any write during the run moves the file's time, whatever
+        # the tick of the file system's clock.
+        os.utime(path, (0, 0))
         stdin = os.open(path, os.O_RDWR if case.stdout_kind == "stdin" else os.O_RDONLY)
         os.lseek(stdin, case.stdin_offset, os.SEEK_SET)
     elif case.leading_zeros or case.midway is not None:
@@ -118,6 +121,13 @@ def run_case(case, command, line_end, directory):
             problems.append(f"standard output is not a part of the expected one from its start: "
                             f"{len(got)} bytes of {len(expected)}, the first wrong at {at}:\n"
                             f"  expected {show(expected[at:])}\n  got      {show(got[at:])}")
+    elif case.stdout_digits_may_differ:
+        digit = b"0123456789"
+        if len(got) != len(expected) or any(
+                (g in digit) != (e in digit) or (e not in digit and g != e)
+                for g, e in zip(got, expected)):
+            problems.append(f"standard output is not the expected one with other digits:\n"
+                            f"  expected {show(expected)}\n  got      {show(got)}")
     elif got != expected:
         problems.append(f"standard output differs:\n  expected {show(expected)}\n"
                         f"  got      {show(got)}")
