@@ -1,5 +1,4 @@
-// The ways of adding digits and the token scan, each beside the plain form that it is
-// claimed against.
+// digitadd's ways of adding and its token scan, each beside the plain form it stands in for.
 #include "bench_inputs.hpp"
 #include "digit_array.hpp"
 #include "digit_sum.hpp"

@@ -1,5 +1,4 @@
-// The sum of the operands as read, made in whichever of the ways of adding suits them, and
-// written.
+// The sum of the operands as read, made in the way of adding that suits them, and written.
 #pragma once
 
 #include "streamed_sum.hpp"

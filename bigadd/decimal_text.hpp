@@ -1,5 +1,4 @@
-// Addition of non-negative integers held as decimal texts: zero-terminated strings of
-// digit characters, most significant first. The caller owns every buffer.
+// Addition of non-negative integers held as decimal texts, in buffers the caller owns.
 #pragma once
 
 #include <cstddef>

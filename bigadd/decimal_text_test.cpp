@@ -1,5 +1,4 @@
-// Tests of the ways of adding decimal texts: the rule, its fast form, the streamed sum and
-// the choice among them, which must all give the same bytes.
+// Tests of the ways of adding decimal texts, which must all give the same bytes.
 #include "decimal_sum.hpp"
 #include "decimal_text.hpp"
 #include "streamed_sum.hpp"

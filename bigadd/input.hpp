@@ -1,5 +1,4 @@
-// Standard input as one run of bytes: a regular file mapped whole where it can be, anything
-// else read into one buffer that grows, so that no token is ever copied.
+// Standard input as one run of bytes, mapped or read, so that no long token is copied.
 #pragma once
 
 #include <cstddef>

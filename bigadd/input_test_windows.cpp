@@ -1,5 +1,4 @@
-// Tests of the input on Windows: files and pipes read as bytes, a Ctrl-Z ending them, and a
-// fault in reading a mapped file told in one line.
+// Tests of the input on Windows: bytes read as text mode gave them, and the mapped view.
 #include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"

@@ -1,5 +1,4 @@
-// bigadd: prompts for two non-negative decimal integers a and b, echoes them and prints their
-// sum, adding the digit characters as done on paper.
+// bigadd: prompts for a and b, echoes them and prints their sum, added as done on paper.
 #include "decimal_sum.hpp"
 #include "input.hpp"
 #include "prompt.hpp"

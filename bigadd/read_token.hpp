@@ -1,5 +1,4 @@
-// Reading operands the way scanf's "%s" conversion reads a string, from the input held as one
-// run of bytes, and scanning a token for its end and for bytes that are not digits.
+// Reading tokens as scanf's "%s" does, from the input held as one run of bytes.
 #pragma once
 
 #include "input.hpp"

@@ -1,5 +1,4 @@
-// Tests of the input and the token scan: tokens as the string conversion reads them, from a
-// file mapped and read, and the scan's edges.
+// Tests of the input and the token scan, from a file mapped and read, and of the scan's edges.
 #include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"

@@ -1,5 +1,4 @@
-// The rule as given: digits stored into arrays of 100 digit values and added with the carry
-// pushed into the next element.
+// The rule as given: digits in arrays of 100 values, each carry pushed into the next.
 #include "digit_array.hpp"
 
 namespace

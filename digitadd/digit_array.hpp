@@ -1,5 +1,4 @@
-// Non-negative integers held as arrays of digit values, units digit in element 0, added by
-// the rule as given.
+// Non-negative integers as arrays of digit values, units first, added by the rule as given.
 #pragma once
 
 #include "writing.hpp"

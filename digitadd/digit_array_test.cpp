@@ -1,5 +1,4 @@
-// Tests of the ways of adding: the rule in digit arrays, the streamed sum and the choice
-// between them, which must all write the same bytes.
+// Tests of the ways of adding digits, which must all write the same bytes.
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
 #include "streamed_sum.hpp"

@@ -1,5 +1,4 @@
-// Standard input on POSIX: a regular file mapped from its offset to its end, anything else
-// read into a buffer grown with realloc and, past a few MiB, into a region of huge pages.
+// Standard input on POSIX: a regular file mapped, anything else read into a growing buffer.
 #include "input.hpp"
 
 #include <algorithm>

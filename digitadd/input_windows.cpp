@@ -1,6 +1,4 @@
-// Standard input on Windows: a regular file mapped from its offset to its end where the view
-// fits, anything else read into a buffer grown with realloc. Files and pipes are read in
-// binary mode, a Ctrl-Z ending their input as text mode has it; a console stays in text mode.
+// Standard input on Windows: read as bytes, a regular file mapped where the view fits.
 #include "input.hpp"
 
 #include <algorithm>

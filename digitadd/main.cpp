@@ -1,5 +1,4 @@
-// digitadd: reads two non-negative decimal integers a and b and writes only the digits of
-// their sum, adding them as arrays of digit values.
+// digitadd: reads a and b and writes only the digits of their sum, added as digit arrays.
 #include "digit_sum.hpp"
 #include "input.hpp"
 #include "read_token.hpp"

@@ -1,5 +1,4 @@
-// Reading operands the way scanf's "%s" conversion reads a string, from the input held as one
-// run of bytes, and scanning a token for its end; only decimal numbers are taken.
+// Reading tokens as scanf's "%s" does, from the input held as one run of bytes; digits only.
 #pragma once
 
 #include "input.hpp"

@@ -1,5 +1,4 @@
-// The streamed sum: the digits of a + b from the top down, a block at a time, each carry
-// found by looking ahead past the nines.
+// The streamed sum: the digits of a + b from the top down, a block at a time.
 #include "streamed_sum.hpp"
 
 #include "eight_digits.hpp"

@@ -1,5 +1,4 @@
-// bigadd's fast paths against the plain rules they stand in for, on operands made of the
-// input: its first two bytes say where a ends and b begins.
+// bigadd's fast paths against the plain rules they stand in for, on operands from the input.
 #include "decimal_text.hpp"
 #include "memory_input.hpp"
 #include "operands.hpp"

@@ -1,5 +1,4 @@
-// bigadd's reading and adding on one input, against the reference: the same two tokens, each
-// found to be digits or not as it is, and the same sum; with the input mapped and read.
+// bigadd's reading and adding against the reference, the input mapped and read.
 #include "decimal_sum.hpp"
 #include "input.hpp"
 #include "memory_input.hpp"

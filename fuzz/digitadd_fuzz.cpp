@@ -1,6 +1,4 @@
-// digitadd's reading and adding on one input, against the reference: operands that are not
-// decimal numbers rejected, a before b, and otherwise the digits of the sum; with the input
-// mapped and read.
+// digitadd's reading and adding against the reference, the input mapped and read.
 #include "digit_sum.hpp"
 #include "input.hpp"
 #include "memory_input.hpp"
