@@ -4,6 +4,7 @@
 #include "decimal_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +25,9 @@ operand text_of(const operand &o)
     if (zero == nullptr) {
         return o;
     }
-    const auto length = static_cast<std::size_t>(static_cast<const char *>(zero) - o.text);
+    // Counted as addresses: a pointer difference over 2 GiB overflows a 32-bit ptrdiff_t.
+    const auto length = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(zero) -
+                                                 reinterpret_cast<std::uintptr_t>(o.text));
     return {o.text, length, false};
 }
 
