@@ -178,14 +178,18 @@ void open_input(input &in, int fd, input_way way)
     in.ends_at_ctrl_z = true;
     if (type == FILE_TYPE_DISK) {
         in.offset = _lseeki64(fd, 0, SEEK_CUR); // -1 where it has none
+        // Where the files cannot be told apart (Wine cannot say for handles it was handed),
+        // an output file is taken to be this one.
+        const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
         BY_HANDLE_FILE_INFORMATION file = {};
         BY_HANDLE_FILE_INFORMATION output = {};
+        const bool told_apart = GetFileInformationByHandle(handle_of(fd), &file) != 0 &&
+                                GetFileInformationByHandle(out, &output) != 0;
         in.file_is_output =
-            GetFileInformationByHandle(handle_of(fd), &file) != 0 &&
-            GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &output) != 0 &&
-            file.dwVolumeSerialNumber == output.dwVolumeSerialNumber &&
-            file.nFileIndexHigh == output.nFileIndexHigh &&
-            file.nFileIndexLow == output.nFileIndexLow;
+            GetFileType(out) == FILE_TYPE_DISK &&
+            (!told_apart || (file.dwVolumeSerialNumber == output.dwVolumeSerialNumber &&
+                             file.nFileIndexHigh == output.nFileIndexHigh &&
+                             file.nFileIndexLow == output.nFileIndexLow));
     }
     if (way == input_way::mapped_if_possible) {
         map_file(in);

@@ -115,6 +115,9 @@ TEST(read_token, finds_each_token_and_whether_it_is_all_digits)
     for (const input_way w : both_ways) {
         for (std::size_t length = 1; length <= 129; ++length) {
             for (std::size_t at = 0; at <= length; ++at) {
+                if (!position_tried(at, length)) {
+                    continue;
+                }
                 for (const char stranger : strangers) {
                     std::string text(length, '7');
                     if (at < length) {

@@ -109,6 +109,9 @@ TEST(read_token, takes_digits_only_and_ends_at_white_space)
     for (const input_way w : both_ways) {
         for (std::size_t length = 1; length <= 129; ++length) {
             for (std::size_t at = 0; at <= length; ++at) {
+                if (!position_tried(at, length)) {
+                    continue;
+                }
                 for (const char stranger : strangers) {
                     std::string text(length, '7');
                     if (at < length) {

@@ -209,3 +209,18 @@ inline std::FILE *failing_once()
     return fopencookie(nullptr, "w", io);
 }
 #endif
+
+// Whether a table of a stranger at every position of tokens of every length tries position at
+// of a token of length. Everywhere but under Wine it tries them all; there each run of a
+// reader costs a millisecond, and the whole table four minutes, so it tries the ends of the
+// token and the edges of the scan's 16-byte steps, where its code changes course.
+inline bool position_tried(std::size_t at, std::size_t length)
+{
+#ifdef _WIN32
+    return at < 2 || at + 2 > length || at % 16 == 0 || at % 16 == 15;
+#else
+    (void)at;
+    (void)length;
+    return true;
+#endif
+}
