@@ -46,10 +46,11 @@ inline bool all_digits(std::uint64_t word)
 
 using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
 
-// A set byte for each byte of v that is not a digit.
-inline sixteen_bytes strangers_in(const sixteen_bytes &v)
+// Adds to strangers a set byte for each byte of v that is not a digit. (Vectors go by
+// reference: returned by value, they have no fixed calling convention on every target.)
+inline void add_strangers(sixteen_bytes &strangers, const sixteen_bytes &v)
 {
-    return reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
+    strangers |= reinterpret_cast<sixteen_bytes>(static_cast<sixteen_bytes>(v - '0') > 9);
 }
 
 // Adds to strangers a set byte for each byte of a or of b that is not a digit: two words
@@ -57,7 +58,7 @@ inline sixteen_bytes strangers_in(const sixteen_bytes &v)
 inline void gather_strangers(sixteen_bytes &strangers, std::uint64_t a, std::uint64_t b)
 {
     using two_words = std::uint64_t __attribute__((vector_size(16)));
-    strangers |= strangers_in(reinterpret_cast<sixteen_bytes>(two_words{a, b}));
+    add_strangers(strangers, reinterpret_cast<sixteen_bytes>(two_words{a, b}));
 }
 
 inline bool any_set(const sixteen_bytes &v)

@@ -33,7 +33,7 @@ bool any_stranger(const char *bytes)
     for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
         sixteen_bytes v;
         std::memcpy(&v, bytes + i, sizeof v);
-        stranger |= strangers_in(v);
+        add_strangers(stranger, v);
     }
     return any_set(stranger);
 }
