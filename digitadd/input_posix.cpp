@@ -137,15 +137,11 @@ file_stamp stamp_of(const struct stat &status)
     return {status.st_size, status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec};
 }
 
-// Maps in's regular file from its offset to its end, where it is one and can be; in.mapped
-// tells whether it was. Mapping instead of reading saves copying the whole input and
-// touching fresh pages for it.
-void map_file(input &in)
+// Maps in's regular file, whose status is given, from its offset to its end, where it can be;
+// in.mapped tells whether it was. Mapping instead of reading saves copying the whole input
+// and touching fresh pages for it.
+void map_file(input &in, const struct stat &status)
 {
-    struct stat status = {};
-    if (fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode) || in.offset < 0) {
-        return;
-    }
     const auto here = static_cast<off_t>(in.offset);
     // A size of 0, as /proc's files give, says nothing about what a read would give.
     if (status.st_size <= here) {
@@ -210,15 +206,16 @@ void open_input(input &in, int fd, input_way way)
 {
     in.fd = fd;
     struct stat status = {};
-    struct stat output = {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        const off_t here = lseek(fd, 0, SEEK_CUR);
-        in.offset = here < 0 ? -1 : here;
-        in.file_is_output = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
-                            output.st_ino == status.st_ino;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return;
     }
-    if (way == input_way::mapped_if_possible) {
-        map_file(in);
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    in.offset = here < 0 ? -1 : here;
+    struct stat output = {};
+    in.file_is_output = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
+                        output.st_ino == status.st_ino;
+    if (way == input_way::mapped_if_possible && in.offset >= 0) {
+        map_file(in, status);
     }
 }
 
