@@ -119,13 +119,13 @@ void token_scan_benchmark(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void token_end_benchmark(benchmark::State &state)
+void text_end_benchmark(benchmark::State &state)
 {
-    token_scan_benchmark<token_end>(state);
+    token_scan_benchmark<text_end>(state);
 }
-void token_end_plain_benchmark(benchmark::State &state)
+void text_end_plain_benchmark(benchmark::State &state)
 {
-    token_scan_benchmark<token_end_plain>(state);
+    token_scan_benchmark<detail::text_end_plain>(state);
 }
 
 } // namespace
@@ -140,5 +140,5 @@ BENCHMARK(add_decimal_texts_from_the_right_mixed_benchmark)
     ->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_one_in_8_benchmark)->Arg(10'000'000);
-BENCHMARK(token_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
-BENCHMARK(token_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(text_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(text_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);

@@ -20,9 +20,10 @@ void write_digit_sum_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
+    const std::string bytes = a + b;
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_digit_sum(a.data(), n, b.data(), n, out));
+        benchmark::DoNotOptimize(write_digit_sum(bytes, {0, n, true}, {n, n, true}, out));
     }
     std::fclose(out);
     // Digits of both operands read per sum.
@@ -30,7 +31,7 @@ void write_digit_sum_benchmark(benchmark::State &state)
 }
 
 // The streamed sum and the rule on what both take: operands of 99 digits.
-template <writing (*write)(const char *, std::size_t, const char *, std::size_t, std::FILE *)>
+template <outcome (*write)(const char *, std::size_t, const char *, std::size_t, std::FILE *)>
 void short_sum_benchmark(benchmark::State &state)
 {
     const std::string a = random_digits(99, 1);
@@ -45,7 +46,7 @@ void short_sum_benchmark(benchmark::State &state)
 
 void write_digit_sum_plain_benchmark(benchmark::State &state)
 {
-    short_sum_benchmark<write_digit_sum_plain>(state);
+    short_sum_benchmark<detail::write_digit_sum_plain>(state);
 }
 void write_sum_streamed_short_benchmark(benchmark::State &state)
 {
@@ -85,7 +86,7 @@ void digits_end_benchmark(benchmark::State &state)
 }
 void digits_end_plain_benchmark(benchmark::State &state)
 {
-    token_scan_benchmark<digits_end_plain>(state);
+    token_scan_benchmark<detail::digits_end_plain>(state);
 }
 
 } // namespace

@@ -1,25 +1,31 @@
 // The sum of the operands as read, made in the way of adding that suits them, and written.
 #pragma once
 
-#include "streamed_sum.hpp"
+#include "outcome.hpp"
+#include "read_token.hpp"
 
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
-// An operand as read: length characters at text, not terminated. all_digits tells whether
-// every character is '0' to '9'.
-struct operand {
-    const char *text = nullptr;
-    std::size_t length = 0;
-    bool all_digits = true;
-};
+// The ways of adding, which all give the same bytes:
+// - plain: both operands of at most 500 characters, what the program was first made for;
+//   copies of them, added by the rule as given, whose reversals cost nothing at that size,
+//   and echoed, so that the echo and the sum are of the same bytes;
+// - streamed: a longer one, both of digits only; the sum added from the top down as it is
+//   written, holding neither copies nor the sum;
+// - from_the_right: a longer one, and a character other than a digit in either; added from
+//   the right-hand ends into the sum's buffer, the operands read where they lie.
+enum class adding { plain, streamed, from_the_right };
 
-// The sum of a and b ready to be written: a and b as texts (each up to its first zero byte,
-// where a terminated string would end), and either the sum's text or, where it is streamed,
-// nothing yet. a and b are the copies that the sum was made of, where it was made of copies.
+// The run's sum, ready to be written: the texts of a and b as they are echoed and added,
+// and the sum's text where it is not streamed.
 struct decimal_sum {
-    operand a;
-    operand b;
+    adding way = adding::plain;
+    const char *a = nullptr;
+    std::size_t la = 0;
+    const char *b = nullptr;
+    std::size_t lb = 0;
     char *text = nullptr;
     char *a_copy = nullptr;
     char *b_copy = nullptr;
@@ -30,13 +36,12 @@ struct decimal_sum {
     ~decimal_sum();
 };
 
-enum class making { ok, no_memory, input_changed };
+// Makes the sum of tokens a and b of bytes ready, so that a lack of memory shows before
+// anything of it is written. Gives input_changed where a copy of an operand no longer holds
+// what the token scan found in it. The bytes must stay in place until the sum is written.
+outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum);
 
-// Makes the sum of a and b ready, so that a lack of memory shows before anything of it is
-// written. Gives input_changed where a copy of an operand no longer holds what the token
-// scan found in it. The operands' characters must stay in place until the sum has been
-// written.
-making make_sum(const operand &a, const operand &b, decimal_sum &sum);
-
-// Writes the text of sum to out, with no line end.
-writing write_sum(const decimal_sum &sum, std::FILE *out);
+// Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
+// then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
+// the operand look whole. Gives write_failed, with errno telling why, or input_changed.
+outcome write_run(const decimal_sum &sum, std::FILE *out);

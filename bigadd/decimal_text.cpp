@@ -34,6 +34,23 @@ int carry_of(int x)
     return x / 10;
 }
 
+constexpr std::uint64_t high_bits = 0x80 * ones;
+
+// The high bit of each byte that is not '0' to '9' (0x30 to 0x39): zero where all eight are
+// digits. No byte carries into or borrows from the next.
+std::uint64_t strangers_of(std::uint64_t word)
+{
+    const std::uint64_t low7 = word & ~high_bits;
+    const std::uint64_t above_9 = low7 + (0x7f - 0x39) * ones;    // high bit set where > 0x39
+    const std::uint64_t from_0 = (low7 | high_bits) - zero_chars; // high bit clear where < 0x30
+    return (word | above_9 | ~from_0) & high_bits;
+}
+
+bool all_digits(std::uint64_t word)
+{
+    return strangers_of(word) == 0;
+}
+
 } // namespace
 
 void reverse_text(char *text)
@@ -89,10 +106,9 @@ void add_decimal_texts(char *a, char *b, char *sum)
 
 // Digit k from the right of either operand is its character length - 1 - k, and the sum's
 // goes to sum[n - k], leaving sum[0] for a final carry, so nothing needs reversing. Eight
-// digits at a step make a long sum about eight times as fast as the rule (3 against
-// 0.4 GB/s), and still four times as fast where one byte in 64 is no digit; where every
-// eight bytes hold one, each step is tried and given up, and the sum takes 1.4 times as long
-// as the rule's (bench/decimal_text_benchmark).
+// digits at a step make a long sum several times as fast as the rule; where every eight
+// bytes hold one that is no digit, each step is tried and given up, and the sum is somewhat
+// slower than the rule's (bench/decimal_text_benchmark).
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum)
 {

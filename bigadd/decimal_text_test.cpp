@@ -1,6 +1,8 @@
 // Tests of the ways of adding decimal texts, which must all give the same bytes.
 #include "decimal_sum.hpp"
 #include "decimal_text.hpp"
+#include "output.hpp"
+#include "read_token.hpp"
 #include "streamed_sum.hpp"
 #include "test_files.hpp"
 
@@ -72,20 +74,43 @@ bool is_all_digits(const std::string &text)
 std::string streamed(const std::string &a, const std::string &b)
 {
     const scratch_file out;
-    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()), writing::ok);
+    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()), outcome::ok);
     return out.contents();
 }
 
-// What the program writes as the sum of the operands a and b, as read.
+// The text of token t: up to its first zero byte, as the token scan hands it on.
+std::string text_of(const std::string &t)
+{
+    return t.substr(0, t.find('\0'));
+}
+
+// Tokens ta and tb as the token scan hands them on: texts in one run of bytes.
+struct scanned {
+    std::string bytes;
+    token a;
+    token b;
+    scanned(const std::string &ta, bool a_digits, const std::string &tb, bool b_digits)
+        : bytes(ta + tb), a{0, text_of(ta).size(), a_digits}, b{ta.size(), text_of(tb).size(),
+                                                                b_digits}
+    {
+    }
+};
+
+// What the program writes after its prompts for the operands a and b as read: the echo lines
+// are checked here, and the sum is given.
 std::string made_and_written(const std::string &a, const std::string &b)
 {
+    const scanned s(a, is_all_digits(a), b, is_all_digits(b));
     decimal_sum sum;
-    EXPECT_EQ(make_sum({a.data(), a.size(), is_all_digits(a)},
-                       {b.data(), b.size(), is_all_digits(b)}, sum),
-              making::ok);
+    EXPECT_EQ(make_sum(s.bytes, s.a, s.b, sum), outcome::ok);
     const scratch_file out;
-    EXPECT_EQ(write_sum(sum, out.get()), writing::ok);
-    return out.contents();
+    EXPECT_EQ(write_run(sum, out.get()), outcome::ok);
+    const std::string written = out.contents();
+    const std::string echo = "a:" + text_of(a) + line_end + "b:" + text_of(b) + line_end + "a+b:";
+    EXPECT_EQ(written.substr(0, echo.size()), echo) << "the echo differs";
+    const std::size_t end = std::strlen(line_end);
+    EXPECT_EQ(written.substr(written.size() - end), line_end);
+    return written.substr(echo.size(), written.size() - echo.size() - end);
 }
 
 // The sum by every way of adding, which must agree.
@@ -257,7 +282,7 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                     const guarded_bytes gb(b, where);
                     const scratch_file out;
                     ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()),
-                              writing::ok);
+                              outcome::ok);
                     EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                     a[la / 2] = 'x';
@@ -286,7 +311,7 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                 changed[std::min(at, changed.size() - 1)] = stranger;
                 const scratch_file out;
                 EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()),
-                          writing::input_changed);
+                          outcome::input_changed);
                 EXPECT_LE(out.contents().size(), std::min(at, changed.size() - 1) / block * block);
             }
         }
@@ -294,14 +319,15 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
 }
 
 #ifdef __GLIBC__
-TEST(write_sum, tells_a_write_that_failed_once)
+TEST(write_run, tells_a_write_that_failed_once)
 {
     const std::string a(300000, '1');
+    const scanned s(a, true, "2", true);
     decimal_sum sum;
-    ASSERT_EQ(make_sum({a.data(), a.size(), true}, {"2", 1, true}, sum), making::ok);
+    ASSERT_EQ(make_sum(s.bytes, s.a, s.b, sum), outcome::ok);
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(write_sum(sum, out), writing::failed);
+    EXPECT_EQ(write_run(sum, out), outcome::write_failed);
     std::fclose(out);
 }
 #endif
@@ -315,12 +341,14 @@ TEST(make_sum, tells_an_operand_that_changed_since_the_scan)
                                                                {"1"s + '\0' + "2", true}};
     for (const auto &[text, all_digits] : changed) {
         SCOPED_TRACE(text);
+        // What the scan found: text's length of digits.
+        const std::string bytes = text + "5";
+        const token found = {0, text.size(), all_digits};
+        const token five = {text.size(), 1, true};
         decimal_sum sum;
-        EXPECT_EQ(make_sum({text.data(), text.size(), all_digits}, {"5", 1, true}, sum),
-                  making::input_changed);
+        EXPECT_EQ(make_sum(bytes, found, five, sum), outcome::input_changed);
         decimal_sum mirrored;
-        EXPECT_EQ(make_sum({"5", 1, true}, {text.data(), text.size(), all_digits}, mirrored),
-                  making::input_changed);
+        EXPECT_EQ(make_sum(bytes, five, found, mirrored), outcome::input_changed);
     }
 }
 

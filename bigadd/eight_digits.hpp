@@ -6,7 +6,6 @@
 #include <cstring>
 
 constexpr std::uint64_t ones = 0x0101010101010101;
-constexpr std::uint64_t high_bits = 0x80 * ones;
 constexpr std::uint64_t zero_chars = 0x30 * ones; // eight '0'
 
 // Eight characters as a word with the rightmost, the least significant, in its low byte,
@@ -27,21 +26,6 @@ inline void store_units_low(char *p, std::uint64_t word)
         word = __builtin_bswap64(word);
     }
     std::memcpy(p, &word, sizeof word);
-}
-
-// The high bit of each byte that is not '0' to '9' (0x30 to 0x39): zero where all eight are
-// digits. No byte carries into or borrows from the next.
-inline std::uint64_t strangers_of(std::uint64_t word)
-{
-    const std::uint64_t low7 = word & ~high_bits;
-    const std::uint64_t above_9 = low7 + (0x7f - 0x39) * ones;    // high bit set where > 0x39
-    const std::uint64_t from_0 = (low7 | high_bits) - zero_chars; // high bit clear where < 0x30
-    return (word | above_9 | ~from_0) & high_bits;
-}
-
-inline bool all_digits(std::uint64_t word)
-{
-    return strangers_of(word) == 0;
 }
 
 using sixteen_bytes = unsigned char __attribute__((vector_size(16)));

@@ -1,10 +1,9 @@
-// Standard input on Windows: read as bytes, a regular file mapped where the view fits.
-#include "input.hpp"
+// Standard input on Windows: the calls that read, map, seek and look at a file, and the
+// exception handler for a view.
+#include "input_platform.hpp"
 
-#include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -14,42 +13,34 @@
 namespace
 {
 
-// Room for at least this much before each read, so that reads come in large blocks.
-constexpr std::size_t least_read = std::size_t{1} << 16;
-
-// But no read is offered more room than this: under Wine a read costs in proportion to the
-// room offered, and 200 MB from a pipe took 3.1 s offered the rest of the buffer each time,
-// against 0.3 s offered a MiB.
-constexpr std::size_t most_read = std::size_t{1} << 20;
-
-// Text mode takes a Ctrl-Z for the end of a file's or a pipe's input; so does binary mode here.
-constexpr char ctrl_z = '\x1a';
-
-// A mapping is handed to the token scan this much at a time, each step searched for a Ctrl-Z
-// as it is reached, so that little of what follows b is ever looked at.
-constexpr std::size_t mapped_step = std::size_t{1} << 20;
-
 HANDLE handle_of(int fd)
 {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
 }
 
-// The mapped bytes from bytes[0] to the end of the view.
-std::size_t mapped_length(const input &in)
+file_stamp stamp_from(HANDLE file)
 {
-    return in.capacity - static_cast<std::size_t>(in.bytes - in.buffer);
+    LARGE_INTEGER size = {};
+    FILETIME written = {};
+    if (GetFileSizeEx(file, &size) == 0 || GetFileTime(file, nullptr, nullptr, &written) == 0) {
+        return {};
+    }
+    return {size.QuadPart,
+            static_cast<long long>(
+                ULARGE_INTEGER{{written.dwLowDateTime, written.dwHighDateTime}}.QuadPart)};
 }
 
-// Ends in's input at its first Ctrl-Z from bytes[from] on, if it holds one. (Counted from
-// bytes[from]: pointers more than 2 GiB apart have no difference in a 32-bit ptrdiff_t.)
-void end_at_ctrl_z(input &in, std::size_t from)
+// Whether the two handles are of one file. Where they cannot be told apart (Wine cannot say
+// for handles it was handed), they are taken to be.
+bool same_file(HANDLE a, HANDLE b)
 {
-    const void *found = std::memchr(in.bytes + from, ctrl_z, in.size - from);
-    if (found != nullptr) {
-        in.size =
-            from + static_cast<std::size_t>(static_cast<const char *>(found) - (in.bytes + from));
-        in.at_end = true;
+    BY_HANDLE_FILE_INFORMATION fa = {};
+    BY_HANDLE_FILE_INFORMATION fb = {};
+    if (GetFileInformationByHandle(a, &fa) == 0 || GetFileInformationByHandle(b, &fb) == 0) {
+        return true;
     }
+    return fa.dwVolumeSerialNumber == fb.dwVolumeSerialNumber &&
+           fa.nFileIndexHigh == fb.nFileIndexHigh && fa.nFileIndexLow == fb.nFileIndexLow;
 }
 
 // A view of length bytes of mapping from start, where one fits. Where the system places none
@@ -84,63 +75,21 @@ void *map_view(HANDLE mapping, long long start, std::size_t length)
     return view;
 }
 
-// The file's size and last write time; a size of -1 where they cannot be had.
-file_stamp stamp_of(HANDLE file)
-{
-    LARGE_INTEGER size = {};
-    FILETIME written = {};
-    if (GetFileSizeEx(file, &size) == 0 || GetFileTime(file, nullptr, nullptr, &written) == 0) {
-        return {};
-    }
-    return {size.QuadPart,
-            static_cast<long long>(
-                ULARGE_INTEGER{{written.dwLowDateTime, written.dwHighDateTime}}.QuadPart)};
-}
-
-// Maps in's regular file from its offset to its end, where the view fits in the address
-// space; in.mapped tells whether it was. Mapping instead of reading saves copying the whole
-// input and touching fresh pages for it. Nothing of the view is read here: fill hands it on.
-void map_file(input &in)
-{
-    const HANDLE file = handle_of(in.fd);
-    const file_stamp stamp = stamp_of(file);
-    // A size of 0 says nothing about what a read would give.
-    if (in.offset < 0 || stamp.size <= in.offset) {
-        return;
-    }
-    SYSTEM_INFO system = {};
-    GetSystemInfo(&system);
-    const long long start = in.offset - in.offset % system.dwAllocationGranularity;
-    if (static_cast<unsigned long long>(stamp.size - start) > SIZE_MAX) {
-        return; // larger than the address space: read as it comes
-    }
-    const auto length = static_cast<std::size_t>(stamp.size - start);
-    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (mapping == nullptr) {
-        return;
-    }
-    void *view = map_view(mapping, start, length);
-    CloseHandle(mapping); // the view keeps it open
-    if (view == nullptr) {
-        return; // no room in the address space for it: read as it comes
-    }
-    in.mapped = true;
-    in.stamp = stamp;
-    in.buffer = static_cast<char *>(view);
-    in.capacity = length;
-    in.bytes = in.buffer + (in.offset - start);
-}
-
-// What the fault handler needs, set before it is installed.
-const char *fault_line = nullptr;
-unsigned fault_line_length = 0;
-std::uintptr_t view_begin = 0;
-std::uintptr_t view_end = 0;
+// What the exception handler needs, set before it is installed; lock-free, so that the
+// handler never waits.
+std::atomic<const char *> fault_line{nullptr};
+std::atomic<DWORD> fault_line_length{0};
+std::atomic<std::uintptr_t> view_begin{0};
+std::atomic<std::uintptr_t> view_end{0};
+static_assert(std::atomic<const char *>::is_always_lock_free &&
+              std::atomic<DWORD>::is_always_lock_free &&
+              std::atomic<std::uintptr_t>::is_always_lock_free);
 
 // A read of the view that the file cannot serve (a file on a share that went away) raises
 // EXCEPTION_IN_PAGE_ERROR; Wine, which lets a file be cut under a view, raises an access
 // violation instead. Only a read inside the view is ours to explain: anything else goes on to
-// whatever handles it otherwise.
+// whatever handles it otherwise. The system's own calls, not the C runtime's, which may wait
+// on a lock that the faulting thread holds.
 LONG CALLBACK on_input_fault(EXCEPTION_POINTERS *exception)
 {
     const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
@@ -148,118 +97,95 @@ LONG CALLBACK on_input_fault(EXCEPTION_POINTERS *exception)
                        record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION;
     const ULONG_PTR read = 0;
     if (fault && record.NumberParameters >= 2 && record.ExceptionInformation[0] == read &&
-        record.ExceptionInformation[1] >= view_begin && record.ExceptionInformation[1] < view_end) {
-        _write(2, fault_line, fault_line_length);
-        _exit(1);
+        record.ExceptionInformation[1] >= view_begin.load() &&
+        record.ExceptionInformation[1] < view_end.load()) {
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), fault_line.load(), fault_line_length.load(),
+                  &written, nullptr);
+        ExitProcess(1);
     }
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 } // namespace
 
-input::~input()
+input_file examine_input(int fd)
 {
-    if (mapped) {
-        UnmapViewOfFile(buffer);
-        return;
-    }
-    std::free(buffer);
-}
-
-void open_input(input &in, int fd, input_way way)
-{
-    in.fd = fd;
+    input_file file;
     // A console keeps text mode, and with it the console's own end of input.
-    const DWORD type = GetFileType(handle_of(fd));
+    const HANDLE handle = handle_of(fd);
+    const DWORD type = GetFileType(handle);
     if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
-        return;
+        return file;
     }
+    // Text mode takes a Ctrl-Z for the end of a file's or a pipe's input; so does binary
+    // mode here.
     _setmode(fd, _O_BINARY);
-    in.ends_at_ctrl_z = true;
-    if (type == FILE_TYPE_DISK) {
-        in.offset = _lseeki64(fd, 0, SEEK_CUR); // -1 where it has none
-        // Where the files cannot be told apart (Wine cannot say for handles it was handed),
-        // an output file is taken to be this one.
-        const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-        BY_HANDLE_FILE_INFORMATION file = {};
-        BY_HANDLE_FILE_INFORMATION output = {};
-        const bool told_apart = GetFileInformationByHandle(handle_of(fd), &file) != 0 &&
-                                GetFileInformationByHandle(out, &output) != 0;
-        in.file_is_output =
-            GetFileType(out) == FILE_TYPE_DISK &&
-            (!told_apart || (file.dwVolumeSerialNumber == output.dwVolumeSerialNumber &&
-                             file.nFileIndexHigh == output.nFileIndexHigh &&
-                             file.nFileIndexLow == output.nFileIndexLow));
+    file.ends_at_ctrl_z = true;
+    if (type != FILE_TYPE_DISK) {
+        return file;
     }
-    if (way == input_way::mapped_if_possible) {
-        map_file(in);
-    }
+    file.regular = true;
+    file.offset = _lseeki64(fd, 0, SEEK_CUR); // -1 where it has none
+    file.stamp = stamp_from(handle);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    file.is_output = GetFileType(out) == FILE_TYPE_DISK && same_file(handle, out);
+    return file;
 }
 
-reading fill(input &in)
+bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m)
 {
-    if (in.mapped) {
-        const std::size_t from = in.size;
-        in.size += std::min(mapped_step, mapped_length(in) - in.size);
-        in.at_end = in.size == mapped_length(in);
-        end_at_ctrl_z(in, from);
-        return reading::ok;
-    }
-    if (in.capacity - in.size < least_read) {
-        const std::size_t capacity = in.capacity == 0 ? least_read : in.capacity * 2;
-        void *grown = capacity < in.capacity ? nullptr : std::realloc(in.buffer, capacity);
-        if (grown == nullptr) {
-            return reading::no_memory;
-        }
-        in.buffer = static_cast<char *>(grown);
-        in.bytes = in.buffer;
-        in.capacity = capacity;
-    }
-    for (;;) {
-        const std::size_t room = std::min(in.capacity - in.size, most_read);
-        const int count = _read(in.fd, in.buffer + in.size, static_cast<unsigned>(room));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return reading::failed;
-        }
-        in.size += static_cast<std::size_t>(count);
-        in.at_end = count == 0;
-        if (in.ends_at_ctrl_z) {
-            end_at_ctrl_z(in, in.size - static_cast<std::size_t>(count));
-        }
-        return reading::ok;
-    }
-}
-
-std::span<const char> finish_reading(input &in)
-{
-    // Nothing is lost but the rest for the next reader if this fails, so it is not reported.
-    if (in.offset >= 0) {
-        _lseeki64(in.fd, in.offset + static_cast<long long>(in.next), SEEK_SET);
-    }
-    return {in.bytes, in.next};
-}
-
-void end_run_on_input_fault(const input &in, const char *line)
-{
-    if (!in.mapped) {
-        return;
-    }
-    fault_line = line;
-    fault_line_length = static_cast<unsigned>(std::strlen(line));
-    view_begin = reinterpret_cast<std::uintptr_t>(in.buffer);
-    view_end = view_begin + in.capacity;
-    // First in line, so that no other handler takes the fault for something of its own.
-    AddVectoredExceptionHandler(1, on_input_fault);
-}
-
-bool input_file_changed(const input &in)
-{
-    if (!in.mapped) {
+    // A size of 0 says nothing about what a read would give.
+    if (stamp.size <= offset) {
         return false;
     }
-    const file_stamp now = stamp_of(handle_of(in.fd));
-    return in.file_is_output ? now.size < in.stamp.size : !(now == in.stamp);
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const long long start = offset - offset % system.dwAllocationGranularity;
+    if (static_cast<unsigned long long>(stamp.size - start) > SIZE_MAX) {
+        return false; // larger than the address space: read as it comes
+    }
+    const auto length = static_cast<std::size_t>(stamp.size - start);
+    const HANDLE file_mapping =
+        CreateFileMappingW(handle_of(fd), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (file_mapping == nullptr) {
+        return false;
+    }
+    void *view = map_view(file_mapping, start, length);
+    CloseHandle(file_mapping); // the view keeps it open
+    if (view == nullptr) {
+        return false; // no room in the address space for it: read as it comes
+    }
+    m = {static_cast<char *>(view), length, static_cast<std::size_t>(offset - start)};
+    return true;
+}
+
+void unmap_input(const mapping &m)
+{
+    UnmapViewOfFile(m.begin);
+}
+
+long long read_input(int fd, char *buffer, std::size_t room)
+{
+    return _read(fd, buffer, static_cast<unsigned>(room));
+}
+
+void seek_input(int fd, long long offset)
+{
+    _lseeki64(fd, offset, SEEK_SET);
+}
+
+file_stamp stamp_of(int fd)
+{
+    return stamp_from(handle_of(fd));
+}
+
+void end_run_on_mapping_fault(const char *begin, std::size_t length, const char *line)
+{
+    fault_line = line;
+    fault_line_length = static_cast<DWORD>(std::strlen(line));
+    view_begin = reinterpret_cast<std::uintptr_t>(begin);
+    view_end = view_begin + length;
+    // First in line, so that no other handler takes the fault for something of its own.
+    AddVectoredExceptionHandler(1, on_input_fault);
 }

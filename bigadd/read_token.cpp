@@ -3,6 +3,7 @@
 
 #include "eight_digits.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -20,10 +21,9 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types: a
-// long token of digits is scanned twenty to thirty times as fast as by a test of every byte
-// in turn (16 to 25 against 0.8 GB/s; bench/decimal_text_benchmark, token_end against
-// token_end_plain). A block of digits only, as long operands are made of, needs one test.
+// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types, as
+// a test of every byte in turn is many times slower (bench/). A block of digits only, as long
+// operands are made of, needs one test.
 constexpr std::size_t scan_block = 64;
 
 // Whether the block at bytes holds a byte that is not a digit.
@@ -38,7 +38,8 @@ bool any_stranger(const char *bytes)
     return any_set(stranger);
 }
 
-// Whether the block at bytes holds a byte at or below ' ', as all white space is.
+// Whether the block at bytes holds a byte at or below ' ', as all white space and the zero
+// byte are.
 bool any_low(const char *bytes)
 {
     sixteen_bytes low = {};
@@ -50,12 +51,22 @@ bool any_low(const char *bytes)
     return any_set(low);
 }
 
+// Holds more of in, once every byte held from start on has been looked at and none of them
+// is needed: they are dropped first. p, the scan's place, goes where the bytes read go.
+outcome fill_after(input &in, std::size_t start, std::size_t &p)
+{
+    in.drop_from(start);
+    p = std::min(p, in.size());
+    return in.fill();
+}
+
 } // namespace
 
-std::size_t token_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
+std::size_t detail::text_end_plain(const char *bytes, std::size_t p, std::size_t end,
+                                   bool &all_digits)
 {
     for (; p < end; ++p) {
-        if (is_white_space(bytes[p])) {
+        if (is_white_space(bytes[p]) || bytes[p] == '\0') {
             return p;
         }
         all_digits = all_digits && is_digit(bytes[p]);
@@ -63,7 +74,7 @@ std::size_t token_end_plain(const char *bytes, std::size_t p, std::size_t end, b
     return p;
 }
 
-std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
+std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
     while (end - p >= scan_block) {
         if (!any_stranger(bytes + p)) {
@@ -72,43 +83,62 @@ std::size_t token_end(const char *bytes, std::size_t p, std::size_t end, bool &a
             all_digits = false;
             p += scan_block;
         } else {
-            // White space somewhere in this block: find it a byte at a time.
-            const std::size_t stop = token_end_plain(bytes, p, p + scan_block, all_digits);
+            // White space or a zero byte somewhere in this block: find it a byte at a time.
+            const std::size_t stop = detail::text_end_plain(bytes, p, p + scan_block, all_digits);
             if (stop < p + scan_block) {
                 return stop;
             }
             p = stop;
         }
     }
-    return token_end_plain(bytes, p, end, all_digits);
+    return detail::text_end_plain(bytes, p, end, all_digits);
 }
 
-reading read_token(input &in, token &t)
+outcome read_token(input &in, token &t)
 {
     t = token{};
+    const std::size_t start = in.used();
+    std::size_t p = start;
     // Leading white space.
     for (;;) {
-        while (in.next < in.size && is_white_space(in.bytes[in.next])) {
-            ++in.next;
+        while (p < in.size() && is_white_space(in.bytes()[p])) {
+            ++p;
         }
-        if (in.next < in.size || in.at_end) {
+        if (p < in.size() || in.at_end()) {
             break;
         }
-        if (const reading r = fill(in); r != reading::ok) {
-            return r;
+        if (const outcome o = fill_after(in, start, p); o != outcome::ok) {
+            return o;
         }
     }
-    // The token, as far as it has been read at a time.
-    t.begin = in.next;
+    // The text, as far as it has been read at a time.
+    t.begin = p;
     for (;;) {
-        in.next = token_end(in.bytes, in.next, in.size, t.all_digits);
-        if (in.next < in.size || in.at_end) {
-            break; // ended by white space, which stays unread, or by the end of input
+        p = text_end(in.bytes(), p, in.size(), t.all_digits);
+        if (p < in.size() || in.at_end()) {
+            break;
         }
-        if (const reading r = fill(in); r != reading::ok) {
-            return r;
+        if (const outcome o = in.fill(); o != outcome::ok) {
+            return o;
         }
     }
-    t.length = in.next - t.begin;
-    return reading::ok;
+    t.length = p - t.begin;
+    // The rest of a token after its first zero byte.
+    if (p < in.size() && in.bytes()[p] == '\0') {
+        t.all_digits = false;
+        const std::size_t zero = p;
+        for (;;) {
+            while (p < in.size() && !is_white_space(in.bytes()[p])) {
+                ++p;
+            }
+            if (p < in.size() || in.at_end()) {
+                break;
+            }
+            if (const outcome o = fill_after(in, zero, p); o != outcome::ok) {
+                return o;
+            }
+        }
+    }
+    in.use(p); // the white space that ended the token stays unread
+    return outcome::ok;
 }

@@ -1,7 +1,7 @@
 // The sum of two long operands of digits only, added from the top down as it is written.
 #pragma once
 
-#include "writing.hpp"
+#include "outcome.hpp"
 
 #include <cstddef>
 #include <cstdio>
@@ -11,6 +11,6 @@
 // digits '0' to '9', most significant first, as the token scan found them. Every byte is
 // checked again as it is added, as the operands may lie in a mapped file that changed since:
 // a byte that is no longer a digit gives input_changed, and the block it lies in is not
-// written. Gives failed if writing failed, with errno telling why.
-writing write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+// written. Gives write_failed if writing failed, with errno telling why.
+outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
                            std::FILE *out);

@@ -40,15 +40,18 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
     return std::fwrite(digits, 1, count, out) == count;
 }
 
-writing write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
-                              std::FILE *out)
+outcome detail::write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
+                                      std::FILE *out)
 {
+    if (la >= digit_array_elements || lb >= digit_array_elements) {
+        return outcome::no_memory;
+    }
     std::int32_t a_digits[digit_array_elements] = {};
     std::int32_t b_digits[digit_array_elements] = {};
     const bool a_digits_only = store_digits(a, la, a_digits);
     const bool b_digits_only = store_digits(b, lb, b_digits);
     if (!a_digits_only || !b_digits_only) {
-        return writing::input_changed;
+        return outcome::input_changed;
     }
-    return add_digit_arrays(a_digits, b_digits, la, lb, out) ? writing::ok : writing::failed;
+    return add_digit_arrays(a_digits, b_digits, la, lb, out) ? outcome::ok : outcome::write_failed;
 }

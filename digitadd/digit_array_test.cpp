@@ -23,12 +23,19 @@ struct addition {
     std::string sum;
 };
 
-using writer = writing (*)(const char *, std::size_t, const char *, std::size_t, std::FILE *);
+using writer = outcome (*)(const char *, std::size_t, const char *, std::size_t, std::FILE *);
+
+// The sum as the program writes it, of a and b handed on as the token scan hands them.
+outcome program_sum(const char *a, std::size_t la, const char *b, std::size_t lb, std::FILE *out)
+{
+    const std::string bytes = std::string(a, la) + std::string(b, lb);
+    return write_digit_sum(bytes, {0, la, true}, {la, lb, true}, out);
+}
 
 std::string written_by(writer write, const std::string &a, const std::string &b)
 {
     const scratch_file out;
-    EXPECT_EQ(write(a.data(), a.size(), b.data(), b.size(), out.get()), writing::ok);
+    EXPECT_EQ(write(a.data(), a.size(), b.data(), b.size(), out.get()), outcome::ok);
     return out.contents();
 }
 
@@ -36,10 +43,10 @@ std::string written_by(writer write, const std::string &a, const std::string &b)
 // the rule takes the operands.
 std::string add(const std::string &a, const std::string &b)
 {
-    std::string sum = written_by(write_digit_sum, a, b);
+    std::string sum = written_by(program_sum, a, b);
     EXPECT_EQ(written_by(write_sum_streamed, a, b), sum) << "the streamed sum differs";
     if (a.size() <= 99 && b.size() <= 99) {
-        EXPECT_EQ(written_by(write_digit_sum_plain, a, b), sum);
+        EXPECT_EQ(written_by(detail::write_digit_sum_plain, a, b), sum);
     }
     return sum;
 }
@@ -114,7 +121,8 @@ TEST(write_sum_streamed, gives_the_bytes_of_the_rule)
     for (int run = 0; run < 5000; ++run) {
         const std::string a = operand();
         const std::string b = operand();
-        ASSERT_EQ(written_by(write_sum_streamed, a, b), written_by(write_digit_sum_plain, a, b))
+        ASSERT_EQ(written_by(write_sum_streamed, a, b),
+                  written_by(detail::write_digit_sum_plain, a, b))
             << "a=" << a << " b=" << b;
     }
 }
@@ -174,9 +182,9 @@ TEST(write_digit_sum, reports_a_write_error)
 #endif
         "r");
     ASSERT_NE(read_only, nullptr);
-    EXPECT_EQ(write_digit_sum("1", 1, "2", 1, read_only), writing::failed);
-    EXPECT_EQ(write_digit_sum(std::string(200, '1').data(), 200, "2", 1, read_only),
-              writing::failed);
+    EXPECT_EQ(program_sum("1", 1, "2", 1, read_only), outcome::write_failed);
+    EXPECT_EQ(program_sum(std::string(200, '1').data(), 200, "2", 1, read_only),
+              outcome::write_failed);
     std::fclose(read_only);
 }
 
@@ -186,7 +194,7 @@ TEST(write_digit_sum, tells_a_write_that_failed_once)
     const std::string a(300000, '1');
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(write_digit_sum(a.data(), a.size(), "2", 1, out), writing::failed);
+    EXPECT_EQ(program_sum(a.data(), a.size(), "2", 1, out), outcome::write_failed);
     std::fclose(out);
 }
 #endif
@@ -210,8 +218,8 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                     const guarded_bytes gb(b, where);
                     const scratch_file out;
                     ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()),
-                              writing::ok);
-                    EXPECT_EQ(out.contents(), written_by(write_digit_sum, a, b));
+                              outcome::ok);
+                    EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
                 }
             }
         }
@@ -236,8 +244,8 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                     const std::size_t where = std::min(at, changed.size() - 1);
                     changed[where] = stranger;
                     const scratch_file out;
-                    EXPECT_EQ(write_digit_sum(a.data(), a.size(), b.data(), b.size(), out.get()),
-                              writing::input_changed);
+                    EXPECT_EQ(program_sum(a.data(), a.size(), b.data(), b.size(), out.get()),
+                              outcome::input_changed);
                     EXPECT_LE(out.contents().size(), where / block * block);
                 }
             }

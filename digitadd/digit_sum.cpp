@@ -4,16 +4,17 @@
 #include "digit_array.hpp"
 #include "streamed_sum.hpp"
 
-writing write_digit_sum(const char *a, std::size_t la, const char *b, std::size_t lb,
-                        std::FILE *out)
+outcome write_digit_sum(std::span<const char> bytes, const token &a, const token &b, std::FILE *out)
 {
+    const char *ta = bytes.data() + a.begin;
+    const char *tb = bytes.data() + b.begin;
     // Both ways give the same bytes; which one is used depends on the operands:
     // - both of fewer than digit_array_elements digits, as the program was first made for:
     //   the rule as given, in digit arrays, each byte checked again as it is stored;
     // - a longer one: the sum added from the top down as it is written, holding neither
     //   digit arrays nor the sum, each byte checked again as it is added.
-    if (la < digit_array_elements && lb < digit_array_elements) {
-        return write_digit_sum_plain(a, la, b, lb, out);
+    if (a.length < digit_array_elements && b.length < digit_array_elements) {
+        return detail::write_digit_sum_plain(ta, a.length, tb, b.length, out);
     }
-    return write_sum_streamed(a, la, b, lb, out);
+    return write_sum_streamed(ta, a.length, tb, b.length, out);
 }

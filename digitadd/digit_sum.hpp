@@ -1,12 +1,14 @@
 // The sum of the operands as read, written in whichever of the ways of adding suits them.
 #pragma once
 
-#include "writing.hpp"
+#include "outcome.hpp"
+#include "read_token.hpp"
 
-#include <cstddef>
 #include <cstdio>
+#include <span>
 
-// Writes the digits of a + b to out, with no line end; a and b are la and lb digits '0' to
-// '9', most significant first, as the token scan found them.
-writing write_digit_sum(const char *a, std::size_t la, const char *b, std::size_t lb,
+// Writes the digits of a + b to out, with no line end; a and b are tokens of bytes of
+// digits only, as the token scan found them. Gives write_failed, with errno telling why, or
+// input_changed where a byte is no longer a digit.
+outcome write_digit_sum(std::span<const char> bytes, const token &a, const token &b,
                         std::FILE *out);

@@ -1,75 +1,103 @@
 // Standard input as one run of bytes, mapped or read, so that no token is copied.
 #pragma once
 
+#include "outcome.hpp"
+#include "region.hpp"
+
 #include <cstddef>
 #include <span>
 
-// not_decimal is the token scan's: a token that is not a decimal number.
-enum class reading { ok, not_decimal, failed, no_memory };
+// How an input is held. The program takes the best the machine offers; tests pick each way.
+enum class input_way {
+    best,             // a regular file mapped where it can be; else read, into a region past
+                      // a few MiB where the machine makes that pay
+    read,             // read as it comes, into a buffer that doubles
+    read_into_region, // read as it comes, into a region past a few MiB whatever the machine
+};
 
-// How open_input takes its input: a regular file mapped where it can be, or every input read
-// as it comes, as a pipe is (so that tests can try both on one file).
-enum class input_way { mapped_if_possible, read };
+// Where the bytes are held, as tests ask.
+enum class holding { buffer, region, mapping };
 
-// A file's size and the time it was last written, as its status tells them.
+// What a file's status tells of its contents: its size and the time it was last written.
 struct file_stamp {
     long long size = -1;
     long long written = 0;
     bool operator==(const file_stamp &) const = default;
 };
 
-// Standard input. bytes[0, size) is what is mapped (on Windows: as far as fill has handed it
-// on) or has been read; next is the first byte not yet used. While reading goes on, a fill
-// may move bytes: hold offsets into it, never pointers, until finish_reading hands out the
-// bytes for good.
-struct input {
-    int fd = 0;
-    const char *bytes = nullptr;
-    std::size_t size = 0;
-    std::size_t next = 0;
-    bool at_end = false; // end of input, once seen, is final
-    // Windows: a file or pipe, read in binary mode, whose input a Ctrl-Z (0x1A) ends.
-    bool ends_at_ctrl_z = false;
-    // Where bytes[0] lies in the file, when input is a regular file; else -1.
-    long long offset = -1;
-    bool mapped = false;
-    file_stamp stamp; // when mapped: the file's as it was mapped
-    // Whether standard output is the same file, whose own writes then move its time.
-    bool file_is_output = false;
-    char *buffer = nullptr; // bytes, with room for capacity (when mapped: the whole mapping)
-    std::size_t capacity = 0;
-    // When the bytes read are in a region of their own rather than from malloc: its length,
-    // of which capacity is writable. Else 0.
-    std::size_t reserved = 0;
-
+// Standard input. The bytes held so far, bytes()[0, size()), may move while reading goes on:
+// hold offsets into them, never pointers, until finish() hands them out for good.
+class input
+{
+  public:
     input() = default;
     input(const input &) = delete;
     input &operator=(const input &) = delete;
     ~input();
+
+    // Reads the descriptor fd from its current offset. Nothing can fail here: failures show
+    // when the input is read.
+    void open(int fd, input_way way = input_way::best);
+
+    // Holds more of the input, reading what is there and waiting only when nothing is; at the
+    // end of input, at_end() is true from then on. Gives read_failed, with errno telling why,
+    // or no_memory where the input does not fit.
+    outcome fill();
+
+    [[nodiscard]] const char *bytes() const { return bytes_; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool at_end() const { return at_end_; }
+
+    // The bytes held from p on are of no use: a read input drops them, though they still
+    // count for the file's offset, and holds what it reads next from p on. A mapped one keeps
+    // them, as they cost no memory of the program's.
+    void drop_from(std::size_t p);
+
+    // The bytes before p are used; the next reader of the file gets what follows.
+    void use(std::size_t p) { used_ = p; }
+    [[nodiscard]] std::size_t used() const { return used_; }
+
+    // Ends the reading: leaves a regular file's offset just after the bytes used, so that the
+    // next reader of the file gets the rest, and gives the bytes used, which stay where they
+    // are from now on. (A pipe or terminal cannot be given bytes back.)
+    std::span<const char> finish();
+
+    // Whether the input is a mapped file that has been written or cut since it was mapped:
+    // bytes read from the mapping may then be of no one version of the file (past a new end,
+    // in the last page, they read as zero bytes). A write in the same tick of the file
+    // system's clock as the mapping, at the very start, can go unseen.
+    [[nodiscard]] bool changed() const;
+
+    // From now on a fault in reading the mapping (the file was cut under it, or on Windows
+    // the share it lies on went away) ends the run with line on standard error and status 1.
+    // Any other fault keeps its default action.
+    void end_run_on_fault(const char *line) const;
+
+    [[nodiscard]] holding held_in() const;
+    // The memory that holds the bytes: the whole mapping, the region's writable part or the
+    // buffer.
+    [[nodiscard]] std::span<const char> storage() const { return {buffer_, capacity_}; }
+
+  private:
+    outcome make_room();
+    void hand_on_mapping();
+
+    int fd_ = 0;
+    input_way way_ = input_way::best;
+    const char *bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
+    bool at_end_ = false;
+    // Windows: a file or pipe, read as bytes, whose input a Ctrl-Z (0x1A) ends.
+    bool ends_at_ctrl_z_ = false;
+    // Where bytes_[0] lies in the file, when input is a regular file; else -1.
+    long long offset_ = -1;
+    // Bytes read and dropped before bytes_[used_], for the file's offset.
+    long long dropped_ = 0;
+    bool mapped_ = false;
+    std::size_t mapped_length_ = 0; // from bytes_ to the mapping's end
+    file_stamp stamp_;              // when mapped: the file's as it was mapped
+    char *buffer_ = nullptr;        // with room for capacity_ bytes; when mapped, the whole mapping
+    std::size_t capacity_ = 0;
+    region region_; // reserved where the bytes moved into one
 };
-
-// Makes in read the descriptor fd from its current offset. Nothing can fail here: failures
-// show when the input is read.
-void open_input(input &in, int fd, input_way way = input_way::mapped_if_possible);
-
-// Reads what is there after the bytes held, growing the buffer where it has too little room;
-// waits only when nothing is there. Sets at_end at the end of input. Gives failed on a read
-// error, with errno telling why, and no_memory when the input does not fit.
-reading fill(input &in);
-
-// Ends the reading: leaves a regular file's offset just after the bytes used, so that the
-// next reader of the file gets the rest, and returns the bytes read, which stay where they
-// are from now on. (A pipe or terminal cannot be given bytes back.)
-std::span<const char> finish_reading(input &in);
-
-// From now on a fault in reading in's mapping (the file was cut under it, or on Windows the
-// share it lies on went away) ends the run with line on standard error and status 1. Any
-// other fault keeps its default action.
-void end_run_on_input_fault(const input &in, const char *line);
-
-// Whether in is a mapped file that has been written or cut since it was mapped, as its size
-// and the time it was last written tell: bytes read from the mapping may then be of no one
-// version of the file (past a new end, in the last page, they read as zero bytes). A write in
-// the same tick of the file system's clock as the mapping, at the very start, can go unseen;
-// where the file is standard output too, whose writes go after the bytes read, only a cut.
-bool input_file_changed(const input &in);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 namespace
 {
 
-constexpr input_way both_ways[] = {input_way::mapped_if_possible, input_way::read};
+constexpr input_way both_ways[] = {input_way::best, input_way::read};
 constexpr char changed[] = "digitadd: changed\n";
 
 std::string way_name(input_way w)
@@ -30,10 +31,10 @@ std::vector<std::string> two_tokens(input &in)
     std::vector<std::string> tokens;
     for (int i = 0; i < 2; ++i) {
         token t;
-        if (read_token(in, t) != reading::ok) {
+        if (read_token(in, t) != outcome::ok) {
             return {"not read"};
         }
-        tokens.emplace_back(in.bytes + t.begin, t.length);
+        tokens.emplace_back(in.bytes() + t.begin, t.length);
     }
     return tokens;
 }
@@ -53,7 +54,7 @@ TEST(input_windows, a_ctrl_z_ends_a_file_wherever_it_lies)
             const std::string a(length, '3');
             const scratch_file f(a + "\x1a" + "4 5\n");
             input in;
-            open_input(in, f.descriptor(), w);
+            in.open(f.descriptor(), w);
             EXPECT_EQ(two_tokens(in), (std::vector<std::string>{a, ""}));
             EXPECT_EQ(left_unread(in, f), "\x1a"
                                           "4 5\n");
@@ -70,9 +71,9 @@ TEST(input_windows, reads_a_file_in_text_mode_as_bytes)
         const scratch_file f("12\r\n34\r\nrest\r\n");
         _setmode(f.descriptor(), _O_TEXT);
         input in;
-        open_input(in, f.descriptor(), w);
+        in.open(f.descriptor(), w);
         EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"12", "34"}));
-        finish_reading(in);
+        in.finish();
         _setmode(f.descriptor(), _O_BINARY);
         EXPECT_EQ(f.rest(), "\r\nrest\r\n");
     }
@@ -90,11 +91,11 @@ TEST(input_windows, a_ctrl_z_ends_a_pipe)
     _close(ends[1]);
     {
         input in;
-        open_input(in, ends[0]);
-        EXPECT_FALSE(in.mapped);
+        in.open(ends[0]);
+        EXPECT_NE(in.held_in(), holding::mapping);
         EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"12", "34"}));
         token t;
-        ASSERT_EQ(read_token(in, t), reading::ok);
+        ASSERT_EQ(read_token(in, t), outcome::ok);
         EXPECT_EQ(t.length, 0U);
     }
     _close(ends[0]);
@@ -127,13 +128,14 @@ TEST(input_windows_death, ends_the_run_on_an_in_page_error_in_the_view)
         EXPECT_EXIT(
             {
                 input in;
-                open_input(in, f.descriptor());
-                end_run_on_input_fault(in, changed);
+                in.open(f.descriptor());
+                in.end_run_on_fault(changed);
                 SetUnhandledExceptionFilter(exit_with_4);
-                if (!in.mapped) {
+                if (in.held_in() != holding::mapping) {
                     std::_Exit(2);
                 }
-                raise_in_page_error(last ? in.buffer + in.capacity - 1 : in.buffer);
+                const std::span<const char> view = in.storage();
+                raise_in_page_error(last ? view.data() + view.size() - 1 : view.data());
                 std::_Exit(3);
             },
             testing::ExitedWithCode(1), "^digitadd: changed\r?\n$");
@@ -150,16 +152,16 @@ TEST(input_windows_death, passes_on_other_faults)
         EXPECT_EXIT(
             {
                 input in;
-                open_input(in, f.descriptor());
-                end_run_on_input_fault(in, changed);
+                in.open(f.descriptor());
+                in.end_run_on_fault(changed);
                 SetUnhandledExceptionFilter(exit_with_4);
-                if (!in.mapped) {
+                if (in.held_in() != holding::mapping) {
                     std::_Exit(2);
                 }
                 if (write) {
-                    *static_cast<volatile char *>(in.buffer) = '6';
+                    *const_cast<volatile char *>(in.storage().data()) = '6';
                 } else {
-                    raise_in_page_error(in.buffer + in.capacity);
+                    raise_in_page_error(in.storage().data() + in.storage().size());
                 }
                 std::_Exit(3);
             },

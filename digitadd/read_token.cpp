@@ -3,6 +3,7 @@
 
 #include "eight_digits.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -20,10 +21,9 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types: a
-// long token of digits is scanned fifteen to twenty-five times as fast as by a test of every
-// byte in turn (15 to 29 against 1 GB/s; bench/digit_array_benchmark, digits_end against
-// digits_end_plain).
+// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types, as
+// a test of every byte in turn is many times slower (bench/). A block of digits only, as long
+// operands are made of, needs one test.
 constexpr std::size_t scan_block = 64;
 
 // Whether the block at bytes holds a byte that is not a digit.
@@ -38,9 +38,18 @@ bool any_stranger(const char *bytes)
     return any_set(stranger);
 }
 
+// Holds more of in, once every byte held from start on has been looked at and none of them
+// is needed: they are dropped first. p, the scan's place, goes where the bytes read go.
+outcome fill_after(input &in, std::size_t start, std::size_t &p)
+{
+    in.drop_from(start);
+    p = std::min(p, in.size());
+    return in.fill();
+}
+
 } // namespace
 
-std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end)
+std::size_t detail::digits_end_plain(const char *bytes, std::size_t p, std::size_t end)
 {
     while (p < end && is_digit(bytes[p])) {
         ++p;
@@ -53,42 +62,40 @@ std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end)
     while (end - p >= scan_block && !any_stranger(bytes + p)) {
         p += scan_block;
     }
-    return digits_end_plain(bytes, p, end);
+    return detail::digits_end_plain(bytes, p, end);
 }
 
-reading read_token(input &in, token &t)
+outcome read_token(input &in, token &t)
 {
     t = token{};
+    const std::size_t start = in.used();
+    std::size_t p = start;
     // Leading white space.
     for (;;) {
-        while (in.next < in.size && is_white_space(in.bytes[in.next])) {
-            ++in.next;
+        while (p < in.size() && is_white_space(in.bytes()[p])) {
+            ++p;
         }
-        if (in.next < in.size || in.at_end) {
+        if (p < in.size() || in.at_end()) {
             break;
         }
-        if (const reading r = fill(in); r != reading::ok) {
-            return r;
+        if (const outcome o = fill_after(in, start, p); o != outcome::ok) {
+            return o;
         }
     }
-    // The token, as far as it has been read at a time.
-    t.begin = in.next;
+    // The digits, as far as they have been read at a time.
+    t.begin = p;
     for (;;) {
-        in.next = digits_end(in.bytes, in.next, in.size);
-        if (in.next < in.size) {
-            // White space ends the token and stays unread; anything else is no digit.
-            if (!is_white_space(in.bytes[in.next])) {
-                return reading::not_decimal;
-            }
+        p = digits_end(in.bytes(), p, in.size());
+        if (p < in.size() || in.at_end()) {
             break;
         }
-        if (in.at_end) {
-            break;
-        }
-        if (const reading r = fill(in); r != reading::ok) {
-            return r;
+        if (const outcome o = in.fill(); o != outcome::ok) {
+            return o;
         }
     }
-    t.length = in.next - t.begin;
-    return reading::ok;
+    t.length = p - t.begin;
+    // White space ends the token and stays unread; anything else is no digit.
+    t.all_digits = p == in.size() || is_white_space(in.bytes()[p]);
+    in.use(p);
+    return outcome::ok;
 }

@@ -2,27 +2,34 @@
 #pragma once
 
 #include "input.hpp"
+#include "outcome.hpp"
 
 #include <cstddef>
 
-// A token: the length digits at offset begin of its input's bytes, most significant first.
+// A token: length digits at offset begin of its input's bytes, most significant first, not
+// terminated. all_digits is false where the token is not a decimal number: then length ends
+// at its first character that is not '0' to '9', and nothing after it has been read.
 struct token {
     std::size_t begin = 0;
     std::size_t length = 0;
+    bool all_digits = true;
 };
 
 // Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
 // takes every character up to the next white space or the end of input as the token. The
 // white space that ends it stays unread; a read takes whatever is there, so it waits only
-// when nothing is. End of input before a token gives an empty token and is no error. Gives
-// not_decimal at the token's first character that is not '0' to '9', reading no further,
-// failed on a read error, with errno telling why, and no_memory when the input does not fit.
-reading read_token(input &in, token &t);
+// when nothing is. End of input before a token gives an empty token and is no error. The
+// white space skipped is not held. Gives read_failed, with errno telling why, and no_memory
+// when the input does not fit.
+outcome read_token(input &in, token &t);
 
 // The end of the run of digits from bytes[p], at most end: the first byte that is not a
 // digit. Only the bytes' values are looked at, never used to index or to count, so bytes
 // that change under a mapping cannot make the scan unsafe.
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end);
 
+namespace detail
+{
 // The same a byte at a time: the plain rule that digits_end must equal, for tests.
 std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end);
+} // namespace detail

@@ -1,4 +1,4 @@
-// Tests of the input and the token scan, from a file mapped and read, and of the scan's edges.
+// Tests of the token scan, from a file mapped and read, and of the scan's edges.
 #include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
@@ -15,20 +15,13 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 namespace
 {
 
-constexpr input_way both_ways[] = {input_way::mapped_if_possible, input_way::read};
+constexpr input_way both_ways[] = {input_way::best, input_way::read};
 
 std::string way_name(input_way w)
 {
@@ -64,14 +57,14 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
             SCOPED_TRACE(way_name(w) + c.input.substr(0, 20));
             const scratch_file f(c.input);
             input in;
-            open_input(in, f.descriptor(), w);
+            in.open(f.descriptor(), w);
             std::vector<token> tokens(c.tokens.size());
             for (token &t : tokens) {
-                ASSERT_EQ(read_token(in, t), reading::ok);
+                ASSERT_EQ(read_token(in, t), outcome::ok);
             }
             const std::string rest = left_unread(in, f);
             for (std::size_t i = 0; i < tokens.size(); ++i) {
-                EXPECT_EQ(std::string(in.bytes + tokens[i].begin, tokens[i].length), c.tokens[i]);
+                EXPECT_EQ(std::string(in.bytes() + tokens[i].begin, tokens[i].length), c.tokens[i]);
             }
             EXPECT_EQ(rest, c.rest);
         }
@@ -126,17 +119,19 @@ TEST(read_token, takes_digits_only_and_ends_at_white_space)
                                      std::to_string(at) + (after.empty() ? ", at the end" : ""));
                         f.reset(contents);
                         input in;
-                        open_input(in, f.descriptor(), w);
+                        in.open(f.descriptor(), w);
                         for (const auto &[begin, expected] : two_tokens(contents)) {
                             token t;
                             const std::size_t digits = expected.find_first_not_of("0123456789");
                             if (digits != std::string::npos) {
-                                ASSERT_EQ(read_token(in, t), reading::not_decimal);
-                                ASSERT_EQ(in.next, begin + digits) << "read past the stranger";
+                                ASSERT_EQ(read_token(in, t), outcome::ok);
+                                ASSERT_FALSE(t.all_digits);
+                                ASSERT_EQ(in.used(), begin + digits) << "read past the stranger";
                                 break;
                             }
-                            ASSERT_EQ(read_token(in, t), reading::ok);
-                            ASSERT_EQ(std::string(in.bytes + t.begin, t.length), expected);
+                            ASSERT_EQ(read_token(in, t), outcome::ok);
+                            ASSERT_TRUE(t.all_digits);
+                            ASSERT_EQ(std::string(in.bytes() + t.begin, t.length), expected);
                         }
                     }
                 }
@@ -158,7 +153,7 @@ TEST(digits_end, reads_nothing_past_the_end)
             const guarded_bytes bytes(text);
             const std::size_t expected = length > 0 && last == 'x' ? length - 1 : length;
             EXPECT_EQ(digits_end(bytes.data(), 0, length), expected);
-            EXPECT_EQ(digits_end_plain(bytes.data(), 0, length), expected);
+            EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length), expected);
         }
     }
 }
@@ -169,10 +164,30 @@ TEST(read_token, reads_no_further_than_the_first_stranger)
 {
     const scratch_file f(std::string(1 << 20, '\0') + " 1 2");
     input in;
-    open_input(in, f.descriptor(), input_way::read);
+    in.open(f.descriptor(), input_way::read);
     token t;
-    EXPECT_EQ(read_token(in, t), reading::not_decimal);
-    EXPECT_LT(in.size, std::size_t{1} << 20);
+    EXPECT_EQ(read_token(in, t), outcome::ok);
+    EXPECT_FALSE(t.all_digits);
+    EXPECT_LT(in.storage().size(), std::size_t{1} << 20);
+}
+
+// Read as it comes, the white space before a token is not held, however long: a few reads'
+// worth of room suffices. It still counts for what the next reader of the file gets.
+TEST(read_token, holds_no_white_space_before_a_token)
+{
+    const std::string many(std::size_t{8} << 20, ' ');
+    const scratch_file f(many + "1" + many + "2 rest");
+    input in;
+    in.open(f.descriptor(), input_way::read);
+    token a;
+    token b;
+    ASSERT_EQ(read_token(in, a), outcome::ok);
+    ASSERT_EQ(read_token(in, b), outcome::ok);
+    EXPECT_LE(in.storage().size(), std::size_t{1} << 18);
+    const std::string rest = left_unread(in, f);
+    EXPECT_EQ(std::string(in.bytes() + a.begin, a.length), "1");
+    EXPECT_EQ(std::string(in.bytes() + b.begin, b.length), "2");
+    EXPECT_EQ(rest, " rest");
 }
 
 // A file handed on by an earlier reader is read from where that reader left it.
@@ -185,15 +200,15 @@ TEST(read_token, starts_where_the_file_offset_is)
                                  "123 456\nrest");
             ASSERT_EQ(std::fseek(f.get(), offset, SEEK_SET), 0);
             input in;
-            open_input(in, f.descriptor(), w);
-            EXPECT_EQ(in.mapped, w == input_way::mapped_if_possible);
+            in.open(f.descriptor(), w);
+            EXPECT_EQ(in.held_in() == holding::mapping, w == input_way::best);
             token a;
             token b;
-            ASSERT_EQ(read_token(in, a), reading::ok);
-            ASSERT_EQ(read_token(in, b), reading::ok);
+            ASSERT_EQ(read_token(in, a), outcome::ok);
+            ASSERT_EQ(read_token(in, b), outcome::ok);
             const std::string rest = left_unread(in, f);
-            EXPECT_EQ(std::string(in.bytes + a.begin, a.length), "123");
-            EXPECT_EQ(std::string(in.bytes + b.begin, b.length), "456");
+            EXPECT_EQ(std::string(in.bytes() + a.begin, a.length), "123");
+            EXPECT_EQ(std::string(in.bytes() + b.begin, b.length), "456");
             EXPECT_EQ(rest, "\nrest");
         }
     }
@@ -205,249 +220,14 @@ TEST(read_token, reports_a_read_error)
     GTEST_SKIP() << "no descriptor here is sure to fail when read";
 #else
     // A descriptor opened for writing only fails when read.
+    const int fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(fd, 0);
     input in;
-    open_input(in, open("/dev/null", O_WRONLY));
-    ASSERT_GE(in.fd, 0);
+    in.open(fd);
     token t;
-    EXPECT_EQ(read_token(in, t), reading::failed);
-    close(in.fd);
+    EXPECT_EQ(read_token(in, t), outcome::read_failed);
+    close(fd);
 #endif
 }
-
-#ifndef _WIN32
-// qemu-user, which runs the s390x build's tests, hands a fault's address on wrongly, so the
-// handler, which acts only on a fault inside the mapping, rightly leaves the fault alone.
-#ifdef __s390x__
-#define SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG()                                                    \
-    GTEST_SKIP() << "qemu-user hands an s390x fault's address on wrongly"
-#else
-#define SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG()
-#endif
-
-// What the fault handler writes, byte for byte, read back from a file standing in for
-// standard error.
-TEST(input_death, ends_the_run_when_a_mapped_file_is_cut)
-{
-    SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG();
-    const scratch_file f(std::string(1 << 20, '5') + "\n");
-    const scratch_file error;
-    EXPECT_EXIT(
-        {
-            input in;
-            open_input(in, f.descriptor());
-            end_run_on_input_fault(in, "digitadd: changed\n");
-            if (!in.mapped || ftruncate(f.descriptor(), 0) != 0 ||
-                dup2(error.descriptor(), STDERR_FILENO) < 0) {
-                std::_Exit(2);
-            }
-            token t;
-            read_token(in, t);
-            std::_Exit(3);
-        },
-        testing::ExitedWithCode(1), "");
-    EXPECT_EQ(error.contents(), "digitadd: changed\n");
-}
-
-// A parent may hand SIGBUS on blocked; the fault must still be told, not kill the run.
-TEST(input_death, tells_the_fault_when_sigbus_was_blocked)
-{
-    SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG();
-    const scratch_file f(std::string(1 << 20, '5') + "\n");
-    EXPECT_EXIT(
-        {
-            sigset_t bus;
-            sigemptyset(&bus);
-            sigaddset(&bus, SIGBUS);
-            sigprocmask(SIG_BLOCK, &bus, nullptr);
-            input in;
-            open_input(in, f.descriptor());
-            end_run_on_input_fault(in, "digitadd: changed\n");
-            if (!in.mapped || ftruncate(f.descriptor(), 0) != 0) {
-                std::_Exit(2);
-            }
-            token t;
-            read_token(in, t);
-            std::_Exit(3);
-        },
-        testing::ExitedWithCode(1), "^digitadd: changed\n$");
-}
-
-// A SIGBUS that is no fault in the mapping is not explained as one. (Standard error goes to
-// a file, so that an emulator may report the signal there.)
-TEST(input_death, leaves_other_sigbus_to_its_default_action)
-{
-    const scratch_file f(std::string(1 << 20, '5') + "\n");
-    const scratch_file error;
-    EXPECT_EXIT(
-        {
-            input in;
-            open_input(in, f.descriptor());
-            end_run_on_input_fault(in, "digitadd: changed\n");
-            if (dup2(error.descriptor(), STDERR_FILENO) < 0) {
-                std::_Exit(2);
-            }
-            kill(getpid(), SIGBUS);
-            std::_Exit(3);
-        },
-        testing::KilledBySignal(SIGBUS), "");
-    EXPECT_EQ(error.contents().find("changed"), std::string::npos);
-}
-
-// A file cut inside its last page reads as zero bytes there: the scan finds a byte that is no
-// digit, and the input tells that it shrank.
-TEST(input, tells_when_a_mapped_file_shrank)
-{
-    const scratch_file f(std::string(10000, '5') + "\n");
-    input in;
-    open_input(in, f.descriptor());
-    ASSERT_TRUE(in.mapped);
-    EXPECT_FALSE(input_file_changed(in));
-    ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
-    token t;
-    ASSERT_EQ(read_token(in, t), reading::not_decimal);
-    EXPECT_TRUE(input_file_changed(in));
-}
-
-// A digit written over another leaves every byte a digit: the file's last write time tells.
-// (Set far back first, so that the write moves it whatever the clock's tick.)
-TEST(input, tells_when_a_mapped_file_was_written)
-{
-    const scratch_file f(std::string(10000, '5') + "\n");
-    const timespec long_ago[2] = {{0, 0}, {0, 0}};
-    ASSERT_EQ(futimens(f.descriptor(), long_ago), 0);
-    input in;
-    open_input(in, f.descriptor());
-    ASSERT_TRUE(in.mapped);
-    EXPECT_FALSE(input_file_changed(in));
-    ASSERT_EQ(pwrite(f.descriptor(), "6", 1, 5000), 1);
-    EXPECT_TRUE(input_file_changed(in));
-}
-
-// An operand long enough to pass the few MiB after which a pipe's input goes into a region
-// of huge pages and to make that region grow: pseudo-random digits, so that a byte out of
-// place shows.
-std::string long_operand()
-{
-    std::string a(std::size_t{9} << 20, '0');
-    std::uint32_t x = 1;
-    for (char &c : a) {
-        x = x * 1103515245U + 12345U;
-        c = static_cast<char>('0' + (x >> 16) % 10);
-    }
-    return a;
-}
-
-// Reads a then 1234 from f, as a pipe is read: what went wrong, or nothing.
-std::string read_long(input &in, const scratch_file &f, const std::string &a)
-{
-    open_input(in, f.descriptor(), input_way::read);
-    token t;
-    token u;
-    if (read_token(in, t) != reading::ok || read_token(in, u) != reading::ok) {
-        return "not read";
-    }
-    if (std::string(in.bytes + t.begin, t.length) != a) {
-        return "the long operand changed";
-    }
-    if (std::string(in.bytes + u.begin, u.length) != "1234") {
-        return "the short operand changed";
-    }
-    return "";
-}
-
-// Every byte stays where it was read, across the move into the region and its growth; the
-// region is aligned for huge pages, and released with the input. (Where huge pages are not to
-// be had, or dear, the input stays in the buffer and only its bytes are checked here.)
-TEST(input, holds_a_long_input_read_as_it_comes)
-{
-    const std::string a = long_operand();
-    const scratch_file f(a + " 1234\n");
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    char *region = nullptr;
-    std::size_t length = 0;
-    {
-        input in;
-        ASSERT_EQ(read_long(in, f, a), "");
-        region = in.buffer;
-        length = in.reserved;
-    }
-    if (length > 0) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % (std::size_t{2} << 20), 0U);
-        unsigned char resident = 0;
-        EXPECT_NE(mincore(region, page, &resident), 0) << "the region's start is still mapped";
-        EXPECT_NE(mincore(region + length - page, page, &resident), 0)
-            << "the region's end is still mapped";
-    }
-}
-
-// Huge pages refused to this process, as where they are set to never: the buffer as before.
-TEST(input_death, holds_a_long_input_where_huge_pages_are_never_given)
-{
-    if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) < 0) {
-        GTEST_SKIP() << "huge pages cannot be refused to a process here";
-    }
-    const std::string a = long_operand();
-    const scratch_file f(a + " 1234\n");
-    EXPECT_EXIT(
-        {
-            if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
-                std::_Exit(2);
-            }
-            input in;
-            const std::string wrong = read_long(in, f, a);
-            std::fputs(wrong.c_str(), stderr);
-            std::_Exit(!wrong.empty() ? 3 : in.reserved != 0 ? 4 : 0);
-        },
-        testing::ExitedWithCode(0), "^$");
-}
-
-#if defined(__x86_64__)
-// Makes the kernel refuse every madvise(..., MADV_HUGEPAGE) of this process from now on, as
-// one built without transparent huge pages does.
-bool refuse_huge_page_advice()
-{
-    constexpr std::uint32_t advice_at = offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t);
-    sock_filter rules[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_madvise, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, advice_at),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, MADV_HUGEPAGE, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = {static_cast<unsigned short>(std::size(rules)), rules};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-#endif
-
-// The advice for huge pages refused: the buffer as before.
-TEST(input_death, holds_a_long_input_where_the_advice_is_refused)
-{
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "the filter that refuses the advice is written for x86-64";
-#else
-    if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0) {
-        GTEST_SKIP() << "no system call filters here";
-    }
-    const std::string a = long_operand();
-    const scratch_file f(a + " 1234\n");
-    EXPECT_EXIT(
-        {
-            if (!refuse_huge_page_advice()) {
-                std::_Exit(2);
-            }
-            input in;
-            const std::string wrong = read_long(in, f, a);
-            std::fputs(wrong.c_str(), stderr);
-            std::_Exit(!wrong.empty() ? 3 : in.reserved != 0 ? 4 : 0);
-        },
-        testing::ExitedWithCode(0), "^$");
-#endif
-}
-#endif
 
 } // namespace

@@ -62,22 +62,23 @@ class streamed_sum
             gather_strangers(strangers, wa, wb);
             store_units_low(out + (p - p0), add_eight(wa, wb, carry));
         }
-        // Where only the longer one has, before the shorter one's first digit; the longer
-        // one has digits from position 0 on.
-        const char *longer = before_a_ == 0 ? a_ : b_;
+        // One at a time down to where the shorter one begins, then eight at a step where only
+        // the longer one has digits (it has them from position 0 on), then one at a time
+        // again below the block's last whole step.
         const std::size_t before_shorter = std::max(before_a_, before_b_);
-        while (p >= p0 + 8 && p <= before_shorter) {
+        for (; p > p0 && p > before_shorter; --p) {
+            carry = add_one(p - 1, carry, out + (p - 1 - p0));
+        }
+        const char *longer = before_a_ == 0 ? a_ : b_;
+        while (p >= p0 + 8) {
             p -= 8;
             const std::uint64_t w = load_units_low(longer + p);
             gather_strangers(strangers, w, zero_chars);
             store_units_low(out + (p - p0), add_eight(w, zero_chars, carry));
         }
         changed_ = changed_ || any_set(strangers);
-        // The rest one at a time, where either begins and at the block's top.
         for (; p > p0; --p) {
-            const int x = pair(p - 1) + carry;
-            carry = x >= 10 ? 1 : 0;
-            out[p - 1 - p0] = static_cast<char>('0' + x - 10 * carry);
+            carry = add_one(p - 1, carry, out + (p - 1 - p0));
         }
     }
 
@@ -93,6 +94,15 @@ class streamed_sum
     }
     int pair(std::size_t p) { return digit_at(a_, before_a_, p) + digit_at(b_, before_b_, p); }
 
+    // Writes the sum's digit at p given the carry into it; gives the carry out of it.
+    int add_one(std::size_t p, int carry, char *digit)
+    {
+        const int x = pair(p) + carry;
+        const int out = x >= 10 ? 1 : 0;
+        *digit = static_cast<char>('0' + x - 10 * out);
+        return out;
+    }
+
     const char *a_;
     const char *b_;
     std::size_t n_;
@@ -106,7 +116,7 @@ class streamed_sum
 
 } // namespace
 
-writing write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
                            std::FILE *out)
 {
     // Static, not on the stack, which may be small.
@@ -117,20 +127,20 @@ writing write_sum_streamed(const char *a, std::size_t la, const char *b, std::si
     const std::size_t n = sum.digits();
     const int top_carry = sum.carry_into(0);
     if (sum.changed()) {
-        return writing::input_changed;
+        return outcome::input_changed;
     }
     if (top_carry != 0 && std::fputc('1', out) == EOF) {
-        return writing::failed;
+        return outcome::write_failed;
     }
     for (std::size_t p0 = 0; p0 < n; p0 += block_size) {
         const std::size_t p1 = std::min(n, p0 + block_size);
         sum.add(p0, p1, sum.carry_into(p1), block);
         if (sum.changed()) {
-            return writing::input_changed;
+            return outcome::input_changed;
         }
         if (std::fwrite(block, 1, p1 - p0, out) != p1 - p0) {
-            return writing::failed;
+            return outcome::write_failed;
         }
     }
-    return writing::ok;
+    return outcome::ok;
 }

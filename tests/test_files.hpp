@@ -186,7 +186,7 @@ class guarded_bytes
 // What a program's reader, done with reading from f, leaves for the next reader of the file.
 template <typename reader> std::string left_unread(reader &in, const scratch_file &f)
 {
-    finish_reading(in);
+    in.finish();
     return f.rest();
 }
 

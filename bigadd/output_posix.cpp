@@ -1,0 +1,20 @@
+// Standard output and standard error on POSIX.
+#include "output.hpp"
+
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
+const char line_end[] = "\n";
+
+void prepare_output()
+{
+    // A write past the limit then fails with EFBIG instead of raising SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void write_error_line(const char *line)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}

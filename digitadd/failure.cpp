@@ -1,0 +1,41 @@
+// The one way a run fails: one line, "digitadd: what: cause", and status 1.
+#include "failure.hpp"
+
+#include "output.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+const char input_changed_line[] = "digitadd: standard input changed while it was read\n";
+
+int fail(const input &in, outcome o, int error)
+{
+    // A write from a mapped input fails with EFAULT where a page is no longer in the file,
+    // instead of raising a fault. (A file cut in its last page reads as zero bytes past its
+    // new end, which the scan takes for no digits.)
+    if (o == outcome::input_changed || (o == outcome::write_failed && error == EFAULT) ||
+        in.changed()) {
+        write_error_line(input_changed_line);
+        return 1;
+    }
+    const char *what = "not enough memory for the operands";
+    const char *cause = nullptr;
+    if (o == outcome::read_failed) {
+        what = "cannot read standard input";
+        cause = std::strerror(error);
+    } else if (o == outcome::write_failed) {
+        what = "cannot write standard output";
+        cause = std::strerror(error);
+    } else if (o == outcome::a_not_decimal) {
+        what = "operand a is not a decimal number";
+    } else if (o == outcome::b_not_decimal) {
+        what = "operand b is not a decimal number";
+    }
+    // Made here, not by stdio, which may have no memory left for a buffer of its own.
+    char line[256];
+    std::snprintf(line, sizeof line, "digitadd: %s%s%s\n", what, cause != nullptr ? ": " : "",
+                  cause != nullptr ? cause : "");
+    write_error_line(line);
+    return 1;
+}

@@ -1,0 +1,14 @@
+// The one way a run fails: a line on standard error naming the program, and status 1.
+#pragma once
+
+#include "input.hpp"
+#include "outcome.hpp"
+
+// The line told when standard input changed while it was read; also what the input's fault
+// handler writes.
+extern const char input_changed_line[];
+
+// Writes the line for o, with the cause that error (errno of the failing call) tells, and
+// gives the exit status 1. Where in changed while it was read, that change is told instead,
+// as it explains whatever else went wrong.
+int fail(const input &in, outcome o, int error = 0);

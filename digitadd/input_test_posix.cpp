@@ -1,0 +1,272 @@
+// Tests of the input on POSIX: a mapped file's faults and changes, and a long input read as it
+// comes, in the buffer and in the region.
+#include "input.hpp"
+#include "read_token.hpp"
+#include "region.hpp"
+#include "test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <span>
+#include <string>
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+
+// qemu-user, which runs the s390x build's tests, hands a fault's address on wrongly, so the
+// handler, which acts only on a fault inside the mapping, rightly leaves the fault alone.
+#ifdef __s390x__
+#define SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG()                                                    \
+    GTEST_SKIP() << "qemu-user hands an s390x fault's address on wrongly"
+#else
+#define SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG()
+#endif
+
+// What the fault handler writes, byte for byte, read back from a file standing in for
+// standard error.
+TEST(input_death, ends_the_run_when_a_mapped_file_is_cut)
+{
+    SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG();
+    const scratch_file f(std::string(1 << 20, '5') + "\n");
+    const scratch_file error;
+    EXPECT_EXIT(
+        {
+            input in;
+            in.open(f.descriptor());
+            in.end_run_on_fault("digitadd: changed\n");
+            if (in.held_in() != holding::mapping || ftruncate(f.descriptor(), 0) != 0 ||
+                dup2(error.descriptor(), STDERR_FILENO) < 0) {
+                std::_Exit(2);
+            }
+            token t;
+            read_token(in, t);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(error.contents(), "digitadd: changed\n");
+}
+
+// A parent may hand SIGBUS on blocked; the fault must still be told, not kill the run.
+TEST(input_death, tells_the_fault_when_sigbus_was_blocked)
+{
+    SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG();
+    const scratch_file f(std::string(1 << 20, '5') + "\n");
+    EXPECT_EXIT(
+        {
+            sigset_t bus;
+            sigemptyset(&bus);
+            sigaddset(&bus, SIGBUS);
+            sigprocmask(SIG_BLOCK, &bus, nullptr);
+            input in;
+            in.open(f.descriptor());
+            in.end_run_on_fault("digitadd: changed\n");
+            if (in.held_in() != holding::mapping || ftruncate(f.descriptor(), 0) != 0) {
+                std::_Exit(2);
+            }
+            token t;
+            read_token(in, t);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(1), "^digitadd: changed\n$");
+}
+
+// A SIGBUS that is no fault in the mapping is not explained as one. (Standard error goes to
+// a file, so that an emulator may report the signal there.)
+TEST(input_death, leaves_other_sigbus_to_its_default_action)
+{
+    const scratch_file f(std::string(1 << 20, '5') + "\n");
+    const scratch_file error;
+    EXPECT_EXIT(
+        {
+            input in;
+            in.open(f.descriptor());
+            in.end_run_on_fault("digitadd: changed\n");
+            if (dup2(error.descriptor(), STDERR_FILENO) < 0) {
+                std::_Exit(2);
+            }
+            kill(getpid(), SIGBUS);
+            std::_Exit(3);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EQ(error.contents().find("changed"), std::string::npos);
+}
+
+// A file cut inside its last page reads as zero bytes there; the input tells that it shrank.
+TEST(input, tells_when_a_mapped_file_shrank)
+{
+    const scratch_file f(std::string(10000, '5') + "\n");
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    EXPECT_FALSE(in.changed());
+    ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
+    token t;
+    ASSERT_EQ(read_token(in, t), outcome::ok);
+    EXPECT_FALSE(t.all_digits);
+    EXPECT_TRUE(in.changed());
+}
+
+// A digit written over another leaves every byte a digit: the file's last write time tells.
+// (Set far back first, so that the write moves it whatever the clock's tick.)
+TEST(input, tells_when_a_mapped_file_was_written)
+{
+    const scratch_file f(std::string(10000, '5') + "\n");
+    const timespec long_ago[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(futimens(f.descriptor(), long_ago), 0);
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    EXPECT_FALSE(in.changed());
+    ASSERT_EQ(pwrite(f.descriptor(), "6", 1, 5000), 1);
+    EXPECT_TRUE(in.changed());
+}
+
+// An operand long enough to pass the few MiB after which an input read as it comes may go
+// into a region, and to make that region grow twice: pseudo-random digits, so that a byte
+// out of place shows.
+std::string long_operand()
+{
+    std::string a(std::size_t{9} << 20, '0');
+    std::uint32_t x = 1;
+    for (char &c : a) {
+        x = x * 1103515245U + 12345U;
+        c = static_cast<char>('0' + (x >> 16) % 10);
+    }
+    return a;
+}
+
+// Reads a then 1234 from f, as a pipe is read, the way w: what went wrong, or nothing.
+std::string read_long(input &in, const scratch_file &f, const std::string &a, input_way w)
+{
+    in.open(f.descriptor(), w);
+    token t;
+    token u;
+    if (read_token(in, t) != outcome::ok || read_token(in, u) != outcome::ok) {
+        return "not read";
+    }
+    if (std::string(in.bytes() + t.begin, t.length) != a) {
+        return "the long operand changed";
+    }
+    if (std::string(in.bytes() + u.begin, u.length) != "1234") {
+        return "the short operand changed";
+    }
+    return "";
+}
+
+constexpr std::size_t mib = std::size_t{1} << 20;
+
+// Every byte stays where it was read, across the move into the region and its growth, which
+// doubles the writable part from the buffer's last 2 MiB: 4, 8, then 16 MiB for 9 MiB read.
+// The region is aligned for huge pages, and released with the input.
+TEST(input, holds_a_long_input_in_a_region)
+{
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const char *begin = nullptr;
+    {
+        input in;
+        ASSERT_EQ(read_long(in, f, a, input_way::read_into_region), "");
+        ASSERT_EQ(in.held_in(), holding::region);
+        EXPECT_EQ(in.storage().size(), 16 * mib);
+        begin = in.storage().data();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(begin) % (2 * mib), 0U);
+        EXPECT_EQ(left_unread(in, f), "\n");
+    }
+    unsigned char resident = 0;
+    EXPECT_NE(mincore(const_cast<char *>(begin), page, &resident), 0)
+        << "the region's start is still mapped";
+}
+
+// The same bytes in the buffer, doubled by realloc.
+TEST(input, holds_a_long_input_in_the_buffer)
+{
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    input in;
+    ASSERT_EQ(read_long(in, f, a, input_way::read), "");
+    EXPECT_EQ(in.held_in(), holding::buffer);
+    EXPECT_EQ(in.storage().size(), 16 * mib);
+    EXPECT_EQ(left_unread(in, f), "\n");
+}
+
+// Huge pages refused to this process, as where they are set to never: the region does not
+// pay.
+TEST(input_death, takes_no_region_where_huge_pages_are_never_given)
+{
+    if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) < 0) {
+        GTEST_SKIP() << "huge pages cannot be refused to a process here";
+    }
+    EXPECT_EXIT(
+        {
+            if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+                std::_Exit(2);
+            }
+            std::_Exit(region_pays() ? 3 : 0);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
+#if defined(__x86_64__)
+// Makes the kernel refuse every madvise(..., MADV_HUGEPAGE) of this process from now on, as
+// one built without transparent huge pages does.
+bool refuse_huge_page_advice()
+{
+    constexpr std::uint32_t advice_at = offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t);
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_madvise, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, advice_at),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, MADV_HUGEPAGE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(std::size(rules)), rules};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
+// The advice for huge pages refused: the region is refused, and the buffer holds the input.
+TEST(input_death, holds_a_long_input_where_the_advice_is_refused)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter that refuses the advice is written for x86-64";
+#else
+    if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0) {
+        GTEST_SKIP() << "no system call filters here";
+    }
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    EXPECT_EXIT(
+        {
+            if (!refuse_huge_page_advice()) {
+                std::_Exit(2);
+            }
+            input in;
+            const std::string wrong = read_long(in, f, a, input_way::read_into_region);
+            std::fputs(wrong.c_str(), stderr);
+            std::_Exit(!wrong.empty() ? 3 : in.held_in() != holding::buffer ? 4 : 0);
+        },
+        testing::ExitedWithCode(0), "^$");
+#endif
+}
+
+} // namespace
