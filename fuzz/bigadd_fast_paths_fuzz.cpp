@@ -36,8 +36,8 @@ void compare_token_scans(const std::string &bytes)
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
         bool fast_digits = true;
         bool plain_digits = true;
-        if (token_end(bytes.data(), p, bytes.size(), fast_digits) !=
-                token_end_plain(bytes.data(), p, bytes.size(), plain_digits) ||
+        if (text_end(bytes.data(), p, bytes.size(), fast_digits) !=
+                detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits) ||
             fast_digits != plain_digits) {
             std::abort();
         }
@@ -51,7 +51,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     std::vector<char> plain(std::max(a.size(), b.size()) + 2);
     add_decimal_texts(a.data(), b.data(), plain.data());
     memory_output streamed;
-    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != writing::ok ||
+    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != outcome::ok ||
         streamed.text() != plain.data()) {
         std::abort();
     }

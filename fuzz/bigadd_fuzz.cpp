@@ -2,11 +2,13 @@
 #include "decimal_sum.hpp"
 #include "input.hpp"
 #include "memory_input.hpp"
+#include "output.hpp"
 #include "read_token.hpp"
 #include "reference.hpp"
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 namespace
@@ -18,18 +20,17 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     const auto [a_expected, b_expected] = reference::two_tokens(bytes);
 
     input in;
-    open_input(in, memory_input(data, size),
-               mapped ? input_way::mapped_if_possible : input_way::read);
+    in.open(memory_input(data, size), mapped ? input_way::best : input_way::read);
     token a;
     token b;
-    if (read_token(in, a) != reading::ok || read_token(in, b) != reading::ok) {
+    if (read_token(in, a) != outcome::ok || read_token(in, b) != outcome::ok) {
         std::abort();
     }
-    const char *read = finish_reading(in).data();
-    const operand a_read = {read + a.begin, a.length, a.all_digits};
-    const operand b_read = {read + b.begin, b.length, b.all_digits};
-    if (std::string(a_read.text, a.length) != a_expected ||
-        std::string(b_read.text, b.length) != b_expected ||
+    const std::span<const char> read = in.finish();
+    const std::string a_text = reference::as_text(a_expected);
+    const std::string b_text = reference::as_text(b_expected);
+    if (std::string(read.data() + a.begin, a.length) != a_text ||
+        std::string(read.data() + b.begin, b.length) != b_text ||
         a.all_digits != reference::is_decimal(a_expected) ||
         b.all_digits != reference::is_decimal(b_expected)) {
         std::abort();
@@ -37,11 +38,11 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
 
     decimal_sum sum;
     memory_output out;
-    if (make_sum(a_read, b_read, sum) != making::ok || write_sum(sum, out.get()) != writing::ok) {
+    if (make_sum(read, a, b, sum) != outcome::ok || write_run(sum, out.get()) != outcome::ok) {
         std::abort();
     }
-    if (out.text() != reference::decimal_text_sum(reference::as_text(a_expected),
-                                                  reference::as_text(b_expected))) {
+    if (out.text() != "a:" + a_text + line_end + "b:" + b_text + line_end + "a+b:" +
+                          reference::decimal_text_sum(a_text, b_text) + line_end) {
         std::abort();
     }
 }

@@ -18,7 +18,7 @@ void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
         if (digits_end(bytes.data(), p, bytes.size()) !=
-            digits_end_plain(bytes.data(), p, bytes.size())) {
+            detail::digits_end_plain(bytes.data(), p, bytes.size())) {
             std::abort();
         }
     }
@@ -29,7 +29,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     const std::string a = digits_of(a_bytes);
     const std::string b = digits_of(b_bytes);
     memory_output streamed;
-    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != writing::ok) {
+    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != outcome::ok) {
         std::abort();
     }
     const std::string text = streamed.text();
@@ -38,8 +38,8 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     }
     if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
         memory_output rule;
-        if (write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
-                writing::ok ||
+        if (detail::write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
+                outcome::ok ||
             rule.text() != text) {
             std::abort();
         }

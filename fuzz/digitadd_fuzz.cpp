@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 namespace
@@ -18,32 +19,28 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     const auto [a_text, b_text] = reference::two_tokens(bytes);
 
     input in;
-    open_input(in, memory_input(data, size),
-               mapped ? input_way::mapped_if_possible : input_way::read);
+    in.open(memory_input(data, size), mapped ? input_way::best : input_way::read);
     token a;
     token b;
-    const reading a_read = read_token(in, a);
-    if (a_read != (reference::is_decimal(a_text) ? reading::ok : reading::not_decimal)) {
+    if (read_token(in, a) != outcome::ok || a.all_digits != reference::is_decimal(a_text)) {
         std::abort();
     }
-    if (a_read != reading::ok) {
+    if (!a.all_digits) {
         return;
     }
-    const reading b_read = read_token(in, b);
-    if (b_read != (reference::is_decimal(b_text) ? reading::ok : reading::not_decimal)) {
+    if (read_token(in, b) != outcome::ok || b.all_digits != reference::is_decimal(b_text)) {
         std::abort();
     }
-    if (b_read != reading::ok) {
+    if (!b.all_digits) {
         return;
     }
-    const char *read = finish_reading(in).data();
-    if (std::string(read + a.begin, a.length) != a_text ||
-        std::string(read + b.begin, b.length) != b_text) {
+    const std::span<const char> read = in.finish();
+    if (std::string(read.data() + a.begin, a.length) != a_text ||
+        std::string(read.data() + b.begin, b.length) != b_text) {
         std::abort();
     }
     memory_output out;
-    if (write_digit_sum(read + a.begin, a.length, read + b.begin, b.length, out.get()) !=
-            writing::ok ||
+    if (write_digit_sum(read, a, b, out.get()) != outcome::ok ||
         out.text() != reference::digit_sum(a_text, b_text)) {
         std::abort();
     }
