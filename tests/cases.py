@@ -170,6 +170,13 @@ CASES = [
     Case("bigadd", "64 MiB of zero bytes in a are not copied", b"123 456\n",
          session(b"", b"456", b"456"), stdin_kind="file", leading_zeros=64 << 20,
          memory_limit=(64 + 48) << 20),
+    # From a pipe, what never matters is not held: the white space before a token, and the
+    # rest of a token after its first zero byte.
+    Case("bigadd", "64 MiB of blanks before each operand are not held",
+         b" " * (64 << 20) + b"1" + b" " * (64 << 20) + b"2\n", session(b"1", b"2", b"3"),
+         memory_limit=32 << 20),
+    Case("bigadd", "256 MiB of zero bytes in a pipe are not held", b" 1 2\n",
+         session(b"", b"1", b"1"), leading_zeros=256 << 20, memory_limit=32 << 20),
     Case("bigadd", "a read fails in the middle of a", b"123", PROMPT_A, status=1,
          error=b"bigadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
     Case("bigadd", "writing the echo fails", b"1" * 2000 + b"\n" + b"2" * 2000 + b"\n",
@@ -248,6 +255,8 @@ CASES += [
          error=b"digitadd: operand a is not a decimal number\n", leading_zeros=256 << 20,
          memory_limit=64 << 20),
     # digitadd: failures
+    Case("digitadd", "64 MiB of blanks before each operand are not held",
+         b" " * (64 << 20) + b"1" + b" " * (64 << 20) + b"2\n", b"3", memory_limit=32 << 20),
     Case("digitadd", "standard input is a directory", b"", b"", status=1,
          error=b"digitadd: cannot read standard input: ", stdin_kind="directory"),
     Case("digitadd", "standard output is full", b"1\n2\n", b"", status=1,

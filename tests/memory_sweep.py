@@ -76,6 +76,8 @@ def smallest_limit(works, low, high):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, choices=["bigadd", "digitadd"])
+    parser.add_argument("--pipes-only", action="store_true",
+                        help="sweep only with standard input a pipe")
     parser.add_argument("executable")
     args = parser.parse_args()
     command = [args.executable]
@@ -87,6 +89,8 @@ def main():
     runs = 0
     with tempfile.TemporaryDirectory() as directory:
         for what, limited, kind, digits in SWEEPS:
+            if args.pipes_only and kind != "pipe":
+                continue
             a = b"1" + b"2" * (digits - 1)
             b = b"8" * digits
             total = b"10" + b"1" * (digits - 2) + b"0"

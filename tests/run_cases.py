@@ -261,6 +261,8 @@ def reason_to_skip(case, args):
     if case.midway is not None and case.midway.faults and any(
             word.endswith("qemu-s390x") for word in args.emulator):
         return "qemu-user hands an s390x fault's address on wrongly, so the fault is left alone"
+    if args.reads_files and case.stdin_kind == "file":
+        return "this build reads a file as it comes, as it does a pipe, and maps none"
     if case.windows_only and not args.windows:
         return "a Ctrl-Z ends the input of a Windows build alone"
     if args.windows:
@@ -286,6 +288,8 @@ def main():
                         help="skip the cases that limit memory (sanitizers need a large one)")
     parser.add_argument("--windows", action="store_true",
                         help="the program is a Windows build: skip the cases that it cannot meet")
+    parser.add_argument("--reads-files", action="store_true",
+                        help="the program reads a file as it comes: skip the cases of a file")
     parser.add_argument("executable")
     args = parser.parse_args()
 
