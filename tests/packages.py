@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Installs the Debian package into a scratch root and unpacks the Windows zip, then runs the
 installed programs on the example: 123 and 456 give 579. The Windows programs run under Wine,
-in a Wine prefix of their own."""
+in a Wine prefix of their own. Each package must hold the licence: the .deb as Debian's
+machine-readable copyright file, the zip as a LICENSE.txt with CR LF line ends."""
 
 import argparse
 import glob
@@ -15,6 +16,8 @@ import zipfile
 from cases import session
 
 EXAMPLE = b"123\n456\n"
+LICENCE_WORDS = b"Permission is hereby granted, free of charge"
+COPYRIGHT_FORMAT = b"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
 EXPECTED = {"bigadd": session(b"123", b"456", b"579"), "digitadd": b"579"}
 
 
@@ -41,6 +44,17 @@ def check_deb(deb, directory):
             if not f.read().startswith(b".TH " + program.upper().encode()):
                 print(f"FAIL {page} is not {program}'s manual page")
                 ok = False
+    copyright_file = os.path.join(root, "usr/share/doc/decimal-adders/copyright")
+    if not os.path.isfile(copyright_file):
+        print(f"FAIL {deb} holds no /usr/share/doc/decimal-adders/copyright")
+        return False
+    with open(copyright_file, "rb") as f:
+        text = f.read()
+    if not text.startswith(COPYRIGHT_FORMAT) or b"\nLicense: Expat\n" not in text \
+            or LICENCE_WORDS not in text:
+        print(f"FAIL {copyright_file} is not the MIT (Expat) licence in Debian's copyright format")
+        return False
+    print(f"ok   copyright file in {os.path.basename(deb)}")
     return ok
 
 
@@ -52,6 +66,16 @@ def check_zip(archive, directory):
     if not os.path.isfile(os.path.join(top, "README.txt")):
         print(f"FAIL {archive} holds no README.txt at its top")
         return False
+    licence = os.path.join(top, "LICENSE.txt")
+    if not os.path.isfile(licence):
+        print(f"FAIL {archive} holds no LICENSE.txt at its top")
+        return False
+    with open(licence, "rb") as f:
+        text = f.read()
+    if LICENCE_WORDS not in text or text.count(b"\n") != text.count(b"\r\n"):
+        print(f"FAIL {licence} is not the MIT licence with CR LF line ends")
+        return False
+    print(f"ok   LICENSE.txt in {os.path.basename(archive)}")
     environment = dict(os.environ, WINEPREFIX=os.path.join(directory, "wineprefix"),
                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     subprocess.run(["wineboot", "--init"], env=environment, capture_output=True, check=True)
