@@ -11,8 +11,8 @@ const char input_changed_line[] = "bigadd: standard input changed while it was r
 
 int fail(const input &in, outcome o, int error)
 {
-    // A write from a mapped input (an echo) fails with EFAULT where a page is no longer in
-    // the file, instead of raising a fault.
+    // A change explains whatever else went wrong: an echo written from a mapped input, for
+    // one, fails with EFAULT where a page is no longer in the file, instead of raising a fault.
     if (o == outcome::input_changed || (o == outcome::write_failed && error == EFAULT) ||
         in.changed()) {
         write_error_line(input_changed_line);

@@ -36,6 +36,31 @@ namespace
 #define SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG()
 #endif
 
+// Opens in on f, mapped, a fault in the mapping ending the run with "bigadd: changed",
+// and standard error sent to error where given; exits 2 where that cannot be done.
+void open_mapped(input &in, const scratch_file &f, const scratch_file *error = nullptr)
+{
+    in.open(f.descriptor());
+    in.end_run_on_fault("bigadd: changed\n");
+    if (in.held_in() != holding::mapping ||
+        (error != nullptr && dup2(error->descriptor(), STDERR_FILENO) < 0)) {
+        std::_Exit(2);
+    }
+}
+
+// Cuts the file that in maps to nothing and reads from it, which must end the run with the
+// handler's line and status 1: exits 2 where the file cannot be cut, and 3 where the run
+// goes on.
+[[noreturn]] void read_when_cut(input &in, const scratch_file &f)
+{
+    if (ftruncate(f.descriptor(), 0) != 0) {
+        std::_Exit(2);
+    }
+    token t;
+    read_token(in, t);
+    std::_Exit(3);
+}
+
 // What the fault handler writes, byte for byte, read back from a file standing in for
 // standard error.
 TEST(input_death, ends_the_run_when_a_mapped_file_is_cut)
@@ -46,15 +71,8 @@ TEST(input_death, ends_the_run_when_a_mapped_file_is_cut)
     EXPECT_EXIT(
         {
             input in;
-            in.open(f.descriptor());
-            in.end_run_on_fault("bigadd: changed\n");
-            if (in.held_in() != holding::mapping || ftruncate(f.descriptor(), 0) != 0 ||
-                dup2(error.descriptor(), STDERR_FILENO) < 0) {
-                std::_Exit(2);
-            }
-            token t;
-            read_token(in, t);
-            std::_Exit(3);
+            open_mapped(in, f, &error);
+            read_when_cut(in, f);
         },
         testing::ExitedWithCode(1), "");
     EXPECT_EQ(error.contents(), "bigadd: changed\n");
@@ -72,14 +90,8 @@ TEST(input_death, tells_the_fault_when_sigbus_was_blocked)
             sigaddset(&bus, SIGBUS);
             sigprocmask(SIG_BLOCK, &bus, nullptr);
             input in;
-            in.open(f.descriptor());
-            in.end_run_on_fault("bigadd: changed\n");
-            if (in.held_in() != holding::mapping || ftruncate(f.descriptor(), 0) != 0) {
-                std::_Exit(2);
-            }
-            token t;
-            read_token(in, t);
-            std::_Exit(3);
+            open_mapped(in, f);
+            read_when_cut(in, f);
         },
         testing::ExitedWithCode(1), "^bigadd: changed\n$");
 }
@@ -93,11 +105,7 @@ TEST(input_death, leaves_other_sigbus_to_its_default_action)
     EXPECT_EXIT(
         {
             input in;
-            in.open(f.descriptor());
-            in.end_run_on_fault("bigadd: changed\n");
-            if (dup2(error.descriptor(), STDERR_FILENO) < 0) {
-                std::_Exit(2);
-            }
+            open_mapped(in, f, &error);
             kill(getpid(), SIGBUS);
             std::_Exit(3);
         },

@@ -119,6 +119,18 @@ LONG WINAPI exit_with_4(EXCEPTION_POINTERS * /*exception*/)
     std::_Exit(4);
 }
 
+// Opens in on f, mapped, a fault in the view ending the run with the line changed, and any
+// fault that goes on from there with status 4; exits 2 where f is not mapped.
+void open_mapped(input &in, const scratch_file &f)
+{
+    in.open(f.descriptor());
+    in.end_run_on_fault(changed);
+    SetUnhandledExceptionFilter(exit_with_4);
+    if (in.held_in() != holding::mapping) {
+        std::_Exit(2);
+    }
+}
+
 // At the view's first byte and at its last.
 TEST(input_windows_death, ends_the_run_on_an_in_page_error_in_the_view)
 {
@@ -128,12 +140,7 @@ TEST(input_windows_death, ends_the_run_on_an_in_page_error_in_the_view)
         EXPECT_EXIT(
             {
                 input in;
-                in.open(f.descriptor());
-                in.end_run_on_fault(changed);
-                SetUnhandledExceptionFilter(exit_with_4);
-                if (in.held_in() != holding::mapping) {
-                    std::_Exit(2);
-                }
+                open_mapped(in, f);
                 const std::span<const char> view = in.storage();
                 raise_in_page_error(last ? view.data() + view.size() - 1 : view.data());
                 std::_Exit(3);
@@ -152,12 +159,7 @@ TEST(input_windows_death, passes_on_other_faults)
         EXPECT_EXIT(
             {
                 input in;
-                in.open(f.descriptor());
-                in.end_run_on_fault(changed);
-                SetUnhandledExceptionFilter(exit_with_4);
-                if (in.held_in() != holding::mapping) {
-                    std::_Exit(2);
-                }
+                open_mapped(in, f);
                 if (write) {
                     *const_cast<volatile char *>(in.storage().data()) = '6';
                 } else {

@@ -27,7 +27,8 @@ bool is_gbk_compatible(std::string codeset)
 }
 
 // The character set of the user's locale. The locale is taken only for this question and
-// put back at once, so that nothing else the program does depends on it.
+// set to "C" again at once, as the program starts in, so that nothing else it does depends
+// on the user's.
 std::string terminal_codeset()
 {
     if (std::setlocale(LC_CTYPE, "") == nullptr) {

@@ -3,7 +3,6 @@
 
 #include "output.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,11 +10,9 @@ const char input_changed_line[] = "digitadd: standard input changed while it was
 
 int fail(const input &in, outcome o, int error)
 {
-    // A write from a mapped input fails with EFAULT where a page is no longer in the file,
-    // instead of raising a fault. (A file cut in its last page reads as zero bytes past its
-    // new end, which the scan takes for no digits.)
-    if (o == outcome::input_changed || (o == outcome::write_failed && error == EFAULT) ||
-        in.changed()) {
+    // A change explains whatever else went wrong: a file cut in its last page, for one, reads
+    // as zero bytes past its new end, which the scan takes for no digits.
+    if (o == outcome::input_changed || in.changed()) {
         write_error_line(input_changed_line);
         return 1;
     }
