@@ -41,8 +41,8 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     if (make_sum(read, a, b, sum) != outcome::ok || write_run(sum, out.get()) != outcome::ok) {
         std::abort();
     }
-    if (out.text() != "a:" + a_text + line_end + "b:" + b_text + line_end + "a+b:" +
-                          reference::decimal_text_sum(a_text, b_text) + line_end) {
+    if (out.text() != "a:" + a_text + line_end + "b:" + b_text + line_end +
+                          "a+b:" + reference::decimal_text_sum(a_text, b_text) + line_end) {
         std::abort();
     }
 }
