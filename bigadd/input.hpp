@@ -18,10 +18,12 @@ enum class input_way {
 // Where the bytes are held, as tests ask.
 enum class holding { buffer, region, mapping };
 
-// What a file's status tells of its contents: its size and the time it was last written.
+// What a file's status tells of its contents: its size, the time it was last written, and
+// the time its status last changed, which a write moves too and which no user can set back.
 struct file_stamp {
     long long size = -1;
     long long written = 0;
+    long long status_changed = 0;
     bool operator==(const file_stamp &) const = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -169,6 +170,41 @@ TEST(input_windows_death, passes_on_other_faults)
             },
             testing::ExitedWithCode(4), "^$");
     }
+}
+
+// A file is mapped unless standard output is the same file, opened on its own or not, which
+// is read before anything is written: another file on standard output is told apart from it.
+TEST(input_windows, maps_a_file_unless_it_is_standard_output)
+{
+    const scratch_file f("12 34\n");
+    const scratch_file other;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const auto handle_of = [](const scratch_file &s) {
+        return reinterpret_cast<HANDLE>(_get_osfhandle(s.descriptor())); // NOLINT
+    };
+    std::FILE *again = std::fopen(f.name().c_str(), "r+b");
+    ASSERT_NE(again, nullptr);
+    const struct {
+        const char *name;
+        HANDLE output;
+        holding held;
+    } cases[] = {
+        {"another file", handle_of(other), holding::mapping},
+        {"the same handle", handle_of(f), holding::buffer},
+        {"the same file opened again", reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(again))),
+         holding::buffer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStdHandle(STD_OUTPUT_HANDLE, c.output);
+        input in;
+        in.open(f.descriptor());
+        SetStdHandle(STD_OUTPUT_HANDLE, output);
+        EXPECT_EQ(in.held_in(), c.held);
+        EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"12", "34"}));
+        std::rewind(f.get());
+    }
+    std::fclose(again);
 }
 
 } // namespace

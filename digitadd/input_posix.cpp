@@ -17,7 +17,8 @@ namespace
 file_stamp stamp_from(const struct stat &status)
 {
     constexpr long long nanoseconds = 1'000'000'000;
-    return {status.st_size, status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec};
+    return {status.st_size, status.st_mtim.tv_sec * nanoseconds + status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec * nanoseconds + status.st_ctim.tv_nsec};
 }
 
 // What the fault handler needs, set before it is installed; lock-free, so that the handler

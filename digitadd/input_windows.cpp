@@ -21,26 +21,44 @@ HANDLE handle_of(int fd)
 file_stamp stamp_from(HANDLE file)
 {
     LARGE_INTEGER size = {};
-    FILETIME written = {};
-    if (GetFileSizeEx(file, &size) == 0 || GetFileTime(file, nullptr, nullptr, &written) == 0) {
+    FILE_BASIC_INFO times = {};
+    if (GetFileSizeEx(file, &size) == 0 ||
+        GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times) == 0) {
         return {};
     }
-    return {size.QuadPart,
-            static_cast<long long>(
-                ULARGE_INTEGER{{written.dwLowDateTime, written.dwHighDateTime}}.QuadPart)};
+    return {size.QuadPart, times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart};
 }
 
-// Whether the two handles are of one file. Where they cannot be told apart (Wine cannot say
-// for handles it was handed), they are taken to be.
-bool same_file(HANDLE a, HANDLE b)
+// The volume and the file's identity on it, as 24 bytes; false where the system cannot say.
+// The 128-bit identity where the system keeps one (Wine gives it for handles it was handed,
+// where it gives no file index), else the volume's serial and the 64-bit file index.
+bool identify(HANDLE file, unsigned char (&id)[24])
 {
-    BY_HANDLE_FILE_INFORMATION fa = {};
-    BY_HANDLE_FILE_INFORMATION fb = {};
-    if (GetFileInformationByHandle(a, &fa) == 0 || GetFileInformationByHandle(b, &fb) == 0) {
+    FILE_ID_INFO info = {};
+    if (GetFileInformationByHandleEx(file, FileIdInfo, &info, sizeof info) != 0) {
+        std::memcpy(id, &info.VolumeSerialNumber, 8);
+        std::memcpy(id + 8, &info.FileId, 16);
         return true;
     }
-    return fa.dwVolumeSerialNumber == fb.dwVolumeSerialNumber &&
-           fa.nFileIndexHigh == fb.nFileIndexHigh && fa.nFileIndexLow == fb.nFileIndexLow;
+    BY_HANDLE_FILE_INFORMATION old = {};
+    if (GetFileInformationByHandle(file, &old) == 0) {
+        return false;
+    }
+    std::memset(id, 0, sizeof id);
+    std::memcpy(id, &old.dwVolumeSerialNumber, 4);
+    std::memcpy(id + 8, &old.nFileIndexHigh, 4);
+    std::memcpy(id + 12, &old.nFileIndexLow, 4);
+    return true;
+}
+
+// Whether the two handles are of one file. Where that cannot be told they are taken for two:
+// a mapped input that is standard output too then shows as changed when it is written, which
+// ends the run with a message, never with a wrong sum.
+bool same_file(HANDLE a, HANDLE b)
+{
+    unsigned char ia[24];
+    unsigned char ib[24];
+    return identify(a, ia) && identify(b, ib) && std::memcmp(ia, ib, sizeof ia) == 0;
 }
 
 // A view of length bytes of mapping from start, where one fits. Where the system places none

@@ -48,6 +48,7 @@ class scratch_file
     }
 
     [[nodiscard]] std::FILE *get() const { return file_; }
+    [[nodiscard]] const std::string &name() const { return name_; }
 
     // Makes the file hold contents instead, positioned at its start: cheaper than a new file
     // for a table of many inputs.
