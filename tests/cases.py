@@ -63,8 +63,10 @@ class Case:
     leading_zeros: int = 0
     # How much of the file on standard input an earlier reader has read.
     stdin_offset: int = 0
-    # Whether SIGBUS is blocked when the program starts, as a parent may hand it on.
+    # Whether SIGBUS is blocked when the program starts, as a parent may hand it on; and
+    # whether one is pending too, which unblocking it would deliver.
     sigbus_blocked: bool = False
+    sigbus_pending: bool = False
     # Whether the program's mappings are placed from the bottom up (setarch -L, as under
     # ulimit -s unlimited), so that no page is mapped after a file's last one: a read past
     # the input then faults instead of finding other bytes.
@@ -313,6 +315,22 @@ for changed_program in ("bigadd", "digitadd"):
     ]
 CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
                       after=PROMPT_A + PROMPT_B + b"a:", cut_to=0))
+
+# Only a mapping is guarded against SIGBUS: anything else leaves the signal as it was handed
+# on, even blocked with one pending. A file that an earlier reader has read to its end holds
+# nothing more to map.
+LONG_PAIR = b"1" * 200_000 + b" " + b"8" * 200_000 + b"\n"
+LONG_PAIR_SUM = b"9" * 200_000
+EMPTY_OUTPUT = {"bigadd": session(b"", b"", b""), "digitadd": b""}
+for program_name in ("bigadd", "digitadd"):
+    pair_output = (session(b"1" * 200_000, b"8" * 200_000, LONG_PAIR_SUM)
+                   if program_name == "bigadd" else LONG_PAIR_SUM)
+    CASES += [
+        Case(program_name, "a pipe, SIGBUS blocked and pending at the start", LONG_PAIR,
+             pair_output, sigbus_blocked=True, sigbus_pending=True),
+        Case(program_name, "a file an earlier reader has read to its end", b"123 456\n",
+             EMPTY_OUTPUT[program_name], stdin_kind="file", stdin_offset=8, rest=b""),
+    ]
 
 
 # The tokens that Windows' text mode gives, which a Windows build read files and pipes in

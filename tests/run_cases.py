@@ -81,6 +81,8 @@ def run_case(case, command, line_end, directory):
             resource.setrlimit(resource.RLIMIT_FSIZE, (SMALL_FILE, SMALL_FILE))
         if case.sigbus_blocked:
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGBUS})
+        if case.sigbus_pending:
+            os.kill(os.getpid(), signal.SIGBUS)  # blocked, so it stays pending through exec
         if case.mappings_bottom_up:
             ctypes.CDLL(None).personality(ADDR_COMPAT_LAYOUT)
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a run that dies leaves no core

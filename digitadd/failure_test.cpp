@@ -1,0 +1,83 @@
+// Tests of the one way a run fails: the line it writes, and a change that explains a failure.
+#include "failure.hpp"
+#include "input.hpp"
+#include "read_token.hpp"
+#include "test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+// What fail writes on standard error for o, caught in a file, and the status it gives.
+std::string line_of(const input &in, outcome o, int error)
+{
+    const scratch_file caught;
+#ifdef _WIN32
+    const int saved = _dup(2);
+    _dup2(caught.descriptor(), 2);
+    EXPECT_EQ(fail(in, o, error), 1);
+    _dup2(saved, 2);
+    _close(saved);
+#else
+    const int saved = dup(2);
+    dup2(caught.descriptor(), 2);
+    EXPECT_EQ(fail(in, o, error), 1);
+    dup2(saved, 2);
+    close(saved);
+#endif
+    return caught.contents();
+}
+
+TEST(fail, writes_one_line_naming_the_program_and_the_cause)
+{
+    const struct {
+        outcome o;
+        int error;
+        std::string what;
+    } cases[] = {
+        {outcome::read_failed, EIO,
+         std::string("cannot read standard input: ") + std::strerror(EIO)},
+        {outcome::write_failed, ENOSPC,
+         std::string("cannot write standard output: ") + std::strerror(ENOSPC)},
+        {outcome::no_memory, ENOMEM, "not enough memory for the operands"},
+        {outcome::input_changed, 0, "standard input changed while it was read"},
+        {outcome::a_not_decimal, 0, "operand a is not a decimal number"},
+        {outcome::b_not_decimal, 0, "operand b is not a decimal number"},
+    };
+    const input in;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(line_of(in, c.o, c.error), "digitadd: " + c.what + "\n");
+    }
+}
+
+#ifndef _WIN32
+// A file cut inside its last page reads as zero bytes past its new end, which the scan takes
+// for no digits: the change is told, as it explains the failure.
+TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
+{
+    const scratch_file f(std::string(10000, '5') + " 6\n");
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
+    token a;
+    ASSERT_EQ(read_token(in, a), outcome::ok);
+    EXPECT_FALSE(a.all_digits);
+    EXPECT_EQ(line_of(in, outcome::write_failed, EIO),
+              "digitadd: standard input changed while it was read\n");
+}
+#endif
+
+} // namespace
