@@ -1,14 +1,21 @@
-// Tests of the input on Windows: bytes read as text mode gave them, and the mapped view.
+// Tests of the input on Windows: bytes read as text mode gave them, the mapped view, and a
+// long input read as it comes, in the region and in the buffer.
+#include "failure.hpp"
 #include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,12 +25,15 @@
 namespace
 {
 
-constexpr input_way both_ways[] = {input_way::best, input_way::read};
+constexpr input_way every_way[] = {input_way::best, input_way::read, input_way::read_into_region};
 constexpr char changed[] = "digitadd: changed\n";
+constexpr std::size_t mib = std::size_t{1} << 20;
+// Where a long input read as it comes moves from the buffer into the region.
+constexpr std::size_t region_from = 2 * mib;
 
 std::string way_name(input_way w)
 {
-    return w == input_way::read ? "read: " : "mapped: ";
+    return w == input_way::best ? "mapped: " : w == input_way::read ? "read: " : "in a region: ";
 }
 
 // The first two tokens that in gives.
@@ -40,16 +50,59 @@ std::vector<std::string> two_tokens(input &in)
     return tokens;
 }
 
-// A Ctrl-Z where a read ends, where a step of the mapping ends, and just before and after.
+// The read end of a pipe, opened in mode, that a thread of its own fills with bytes and then
+// closes, as a program writing into it would.
+class filled_pipe
+{
+  public:
+    filled_pipe(std::string bytes, int mode) : bytes_(std::move(bytes))
+    {
+        int ends[2];
+        if (_pipe(ends, 1 << 16, mode) != 0) {
+            std::abort();
+        }
+        read_end_ = ends[0];
+        writer_ = std::thread([this, write_end = ends[1]] {
+            for (std::size_t done = 0; done < bytes_.size();) {
+                const int count =
+                    _write(write_end, bytes_.data() + done,
+                           static_cast<unsigned>(std::min(bytes_.size() - done, mib)));
+                if (count <= 0) {
+                    break; // the reader is gone
+                }
+                done += static_cast<std::size_t>(count);
+            }
+            _close(write_end);
+        });
+    }
+    filled_pipe(const filled_pipe &) = delete;
+    filled_pipe &operator=(const filled_pipe &) = delete;
+    // Closed first, so that a writer blocked on a reader that stopped early gives up.
+    ~filled_pipe()
+    {
+        _close(read_end_);
+        writer_.join();
+    }
+
+    [[nodiscard]] int descriptor() const { return read_end_; }
+
+  private:
+    std::string bytes_;
+    int read_end_ = -1;
+    std::thread writer_;
+};
+
+// A Ctrl-Z where a read ends, where a step of the mapping ends, where the buffer moves into
+// the region and where the region first grows, and just before and after.
 TEST(input_windows, a_ctrl_z_ends_a_file_wherever_it_lies)
 {
     std::vector<std::size_t> lengths;
-    for (const std::size_t edge : {std::size_t{1} << 16, std::size_t{1} << 20}) {
+    for (const std::size_t edge : {std::size_t{1} << 16, mib, region_from, 2 * region_from}) {
         for (std::size_t length = edge - 2; length <= edge + 1; ++length) {
             lengths.push_back(length);
         }
     }
-    for (const input_way w : both_ways) {
+    for (const input_way w : every_way) {
         for (const std::size_t length : lengths) {
             SCOPED_TRACE(way_name(w) + std::to_string(length) + " digits, then a Ctrl-Z");
             const std::string a(length, '3');
@@ -57,6 +110,9 @@ TEST(input_windows, a_ctrl_z_ends_a_file_wherever_it_lies)
             input in;
             in.open(f.descriptor(), w);
             EXPECT_EQ(two_tokens(in), (std::vector<std::string>{a, ""}));
+            if (w == input_way::read_into_region && length >= region_from) {
+                EXPECT_EQ(in.held_in(), holding::region);
+            }
             EXPECT_EQ(left_unread(in, f), "\x1a"
                                           "4 5\n");
         }
@@ -64,42 +120,183 @@ TEST(input_windows, a_ctrl_z_ends_a_file_wherever_it_lies)
 }
 
 // Standard input comes in text mode, whose reads give no file offsets: the input reads its
-// file as bytes, and leaves the offset just after b.
+// file as bytes, and leaves the offset just after b. A long a takes the region, or the
+// buffer past where the region would start.
 TEST(input_windows, reads_a_file_in_text_mode_as_bytes)
 {
-    for (const input_way w : both_ways) {
-        SCOPED_TRACE(way_name(w));
-        const scratch_file f("12\r\n34\r\nrest\r\n");
-        _setmode(f.descriptor(), _O_TEXT);
-        input in;
-        in.open(f.descriptor(), w);
-        EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"12", "34"}));
-        in.finish();
-        _setmode(f.descriptor(), _O_BINARY);
-        EXPECT_EQ(f.rest(), "\r\nrest\r\n");
+    for (const std::string &a : {std::string("12"), std::string(region_from + 5, '1')}) {
+        for (const input_way w : every_way) {
+            SCOPED_TRACE(way_name(w) + std::to_string(a.size()) + " digits in a");
+            const scratch_file f(a + "\r\n34\r\nrest\r\n");
+            _setmode(f.descriptor(), _O_TEXT);
+            input in;
+            in.open(f.descriptor(), w);
+            EXPECT_EQ(two_tokens(in), (std::vector<std::string>{a, "34"}));
+            in.finish();
+            _setmode(f.descriptor(), _O_BINARY);
+            EXPECT_EQ(f.rest(), "\r\nrest\r\n");
+        }
     }
 }
 
-// A pipe in text mode is read as bytes too, a Ctrl-Z ending it there.
+// A pipe in text mode is read as bytes too, a Ctrl-Z ending it there; a long one in the
+// region, or in the buffer where that is asked for.
 TEST(input_windows, a_ctrl_z_ends_a_pipe)
 {
-    int ends[2];
-    ASSERT_EQ(_pipe(ends, 1 << 16, _O_TEXT), 0);
-    const std::string bytes = "\r\n12\r34\x1a"
-                              "56 78\r\n";
-    ASSERT_EQ(_write(ends[1], bytes.data(), static_cast<unsigned>(bytes.size())),
-              static_cast<int>(bytes.size()));
-    _close(ends[1]);
-    {
-        input in;
-        in.open(ends[0]);
-        EXPECT_NE(in.held_in(), holding::mapping);
-        EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"12", "34"}));
-        token t;
-        ASSERT_EQ(read_token(in, t), outcome::ok);
-        EXPECT_EQ(t.length, 0U);
+    for (const std::size_t length : {std::size_t{2}, region_from + 5}) {
+        for (const input_way w : {input_way::best, input_way::read}) {
+            SCOPED_TRACE((w == input_way::read ? "buffer: " : "region: ") + std::to_string(length) +
+                         " digits in a");
+            const std::string a(length, '1');
+            const filled_pipe p("\r\n" + a + "\r34\x1a" + "56 78\r\n", _O_TEXT);
+            input in;
+            in.open(p.descriptor(), w);
+            EXPECT_EQ(two_tokens(in), (std::vector<std::string>{a, "34"}));
+            EXPECT_EQ(in.held_in(), length < region_from   ? holding::buffer
+                                    : w == input_way::read ? holding::buffer
+                                                           : holding::region);
+            token t;
+            ASSERT_EQ(read_token(in, t), outcome::ok);
+            EXPECT_EQ(t.length, 0U);
+        }
     }
-    _close(ends[0]);
+}
+
+// An operand long enough to pass where an input read as it comes moves into the region, and
+// to make the region grow twice: pseudo-random digits, so that a byte out of place shows.
+std::string long_operand(std::size_t length = 9 * mib)
+{
+    std::string a(length, '0');
+    std::uint32_t x = 1;
+    for (char &c : a) {
+        x = x * 1103515245U + 12345U;
+        c = static_cast<char>('0' + (x >> 16) % 10);
+    }
+    return a;
+}
+
+// Reads a then 1234 from fd, the way w: what went wrong, or nothing. Compared where they lie,
+// as there may be no memory left for a copy.
+std::string read_long(input &in, int fd, const std::string &a, input_way w)
+{
+    in.open(fd, w);
+    token t;
+    token u;
+    if (read_token(in, t) != outcome::ok || read_token(in, u) != outcome::ok) {
+        return "not read";
+    }
+    if (std::string_view(in.bytes() + t.begin, t.length) != a) {
+        return "the long operand changed";
+    }
+    if (std::string_view(in.bytes() + u.begin, u.length) != "1234") {
+        return "the short operand changed";
+    }
+    return "";
+}
+
+// Every byte stays where it was read, across the move into the region and its growth, which
+// doubles the committed part from the buffer's 2 MiB: 4, 8, then 16 MiB for 9 MiB read. A
+// pipe takes the region by itself; a file, read as it comes, where asked. The region is
+// released with the input.
+TEST(input_windows, holds_a_long_input_in_a_region)
+{
+    const std::string a = long_operand();
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a file");
+        const filled_pipe p(pipe ? a + " 1234\n" : "", _O_BINARY);
+        const scratch_file f(pipe ? "" : a + " 1234\n");
+        const char *begin = nullptr;
+        {
+            input in;
+            ASSERT_EQ(read_long(in, pipe ? p.descriptor() : f.descriptor(), a,
+                                pipe ? input_way::best : input_way::read_into_region),
+                      "");
+            ASSERT_EQ(in.held_in(), holding::region);
+            EXPECT_EQ(in.storage().size(), 16 * mib);
+            begin = in.storage().data();
+            if (!pipe) {
+                EXPECT_EQ(left_unread(in, f), "\n");
+            }
+        }
+        // Reserved again where it began: Wine shows released space that it holds back as
+        // reserved, not free.
+        void *const again =
+            VirtualAlloc(const_cast<char *>(begin), mib, MEM_RESERVE, PAGE_NOACCESS);
+        EXPECT_EQ(again, begin) << "the region is still reserved";
+        VirtualFree(again, 0, MEM_RELEASE);
+    }
+}
+
+// The same bytes in the buffer, where that is asked for.
+TEST(input_windows, holds_a_long_input_in_the_buffer)
+{
+    const std::string a = long_operand();
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a file");
+        const filled_pipe p(pipe ? a + " 1234\n" : "", _O_BINARY);
+        const scratch_file f(pipe ? "" : a + " 1234\n");
+        input in;
+        ASSERT_EQ(read_long(in, pipe ? p.descriptor() : f.descriptor(), a, input_way::read), "");
+        EXPECT_EQ(in.held_in(), holding::buffer);
+        EXPECT_EQ(in.storage().size(), 16 * mib);
+    }
+}
+
+// Reserves the whole address space but a free range of hole bytes and pieces of less than a
+// MiB, as where the rest is taken; never given back, as only a death test's child does it.
+void fill_address_space(std::size_t hole)
+{
+    void *const kept = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS);
+    for (std::size_t piece = std::size_t{1} << 30; piece >= mib; piece /= 2) {
+        while (VirtualAlloc(nullptr, piece, MEM_RESERVE, PAGE_NOACCESS) != nullptr) {
+        }
+    }
+    if (kept == nullptr || VirtualFree(kept, 0, MEM_RELEASE) == 0) {
+        std::_Exit(2);
+    }
+}
+
+// A free range of 40 MiB is too small to leave room beside a region: the buffer holds the
+// input, every byte in place.
+TEST(input_windows_death, holds_a_long_input_in_the_buffer_where_the_region_is_refused)
+{
+    const std::string a = long_operand();
+    const scratch_file f(a + " 1234\n");
+    EXPECT_EXIT(
+        {
+            fill_address_space(40 * mib);
+            input in;
+            const std::string wrong = read_long(in, f.descriptor(), a, input_way::read_into_region);
+            std::fputs(wrong.c_str(), stderr);
+            std::_Exit(!wrong.empty() ? 3 : in.held_in() != holding::buffer ? 4 : 0);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
+// An input larger than the address space has room for, in the region of a free range of
+// 96 MiB and in the buffer where the region is refused: the input tells that memory ran out,
+// and the run ends with the one line and status 1.
+TEST(input_windows_death, tells_when_a_long_input_does_not_fit)
+{
+    const std::string a = long_operand(48 * mib);
+    const scratch_file f(a + " 1234\n");
+    for (const bool region : {true, false}) {
+        SCOPED_TRACE(region ? "region" : "buffer");
+        EXPECT_EXIT(
+            {
+                fill_address_space(region ? 96 * mib : 40 * mib);
+                input in;
+                in.open(f.descriptor(), input_way::read_into_region);
+                token t;
+                const outcome o = read_token(in, t);
+                if (o != outcome::no_memory ||
+                    in.held_in() != (region ? holding::region : holding::buffer)) {
+                    std::_Exit(3);
+                }
+                std::_Exit(fail(in, o));
+            },
+            testing::ExitedWithCode(1), "^\\w+: not enough memory for the operands\r?\n$");
+    }
 }
 
 // Raises the exception that a read of the view gives on Windows when the file's share has
