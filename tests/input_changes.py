@@ -38,45 +38,35 @@ def wanted_output(program):
     return session(A, B, total) if program == "bigadd" else total
 
 
-def program_under(tracer, executable):
-    """The traced program's process id, once strace has started it (strace starts a child of
-    its own first, to try what the kernel offers)."""
-    name = os.path.basename(executable).encode()
-    while tracer.poll() is None:
-        with open(f"/proc/{tracer.pid}/task/{tracer.pid}/children", encoding="ascii") as f:
-            for child in f.read().split():
-                try:
-                    with open(f"/proc/{child}/cmdline", "rb") as c:
-                        if os.path.basename(c.read().split(b"\0")[0]) == name:
-                            return int(child)
-                except FileNotFoundError:
-                    pass
-        time.sleep(0.001)
-    return None
+STOPPED = b"--- stopped by SIGSTOP ---"
 
 
-def state_of(pid):
-    """The process's state letter and how many write calls it has made."""
-    with open(f"/proc/{pid}/stat", encoding="ascii") as f:
-        state = f.read().rsplit(")", 1)[1].split()[0]
-    with open(f"/proc/{pid}/io", encoding="ascii") as f:
-        fields = dict(line.split(": ") for line in f.read().splitlines())
-    return state, fields["syscw"]
+def writes_of(pid):
+    """How many write calls the process has made, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/io", encoding="ascii") as f:
+            return dict(line.split(": ") for line in f.read().splitlines())["syscw"]
+    except OSError:
+        return None
 
 
-def wait_until_stopped(pid, tracer):
-    """Waits until the program is stopped by the signal. A tracee stops at each system call
-    too, in the same state, but only for as long as the tracer takes to let it go on."""
+def stop_and_change(tracer, log, path, what):
+    """Waits until strace says that the program stopped, changes the file, and lets the
+    program go on: true, or false where it never stopped."""
     deadline = time.monotonic() + 30
     while tracer.poll() is None and time.monotonic() < deadline:
-        try:
-            seen = state_of(pid)
-            if seen[0] in ("t", "T"):
-                time.sleep(0.1)
-                if state_of(pid) == seen:
-                    return True
-        except FileNotFoundError:
-            return False
+        with open(log, "rb") as f:
+            text = f.read()
+        if STOPPED in text:
+            pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
+            change(path, what)
+            # Sent until the program goes on: a SIGCONT that comes before the stop has taken
+            # hold is lost.
+            stopped_at = writes_of(pid)
+            while tracer.poll() is None and writes_of(pid) == stopped_at:
+                os.kill(pid, signal.SIGCONT)
+                time.sleep(0.01)
+            return True
         time.sleep(0.001)
     return False
 
@@ -106,7 +96,10 @@ def run(command, stdout_kind, what, stop_at, directory):
     with open(path, "wb") as f:
         f.write(CONTENTS)
     os.utime(path, (0, 0))  # long ago, so that a write moves the time whatever the clock's tick
-    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write"]
+    log = os.path.join(directory, "log")
+    with open(log, "wb"):
+        pass  # there to be read before strace first writes to it
+    strace = ["strace", "-f", "-qq", "-o", log, "-e", "trace=write"]
     if stop_at is not None:
         strace += ["-e", f"inject=write:signal=SIGSTOP:when={stop_at}"]
     stdin = os.open(path, os.O_RDWR if stdout_kind == "<>f >&0" else os.O_RDONLY)
@@ -118,23 +111,25 @@ def run(command, stdout_kind, what, stop_at, directory):
         stdout = os.open(path, os.O_RDWR)
     else:
         stdout = stdin
-    try:
-        with subprocess.Popen(strace + command, stdin=stdin, stdout=stdout,
-                              stderr=subprocess.PIPE) as tracer:
-            if stop_at is not None:
-                program = program_under(tracer, command[-1])
-                if program is not None and wait_until_stopped(program, tracer):
-                    change(path, what)
-                    os.kill(program, signal.SIGCONT)
-            try:
-                error = tracer.communicate(timeout=60)[1]
-            except subprocess.TimeoutExpired:
-                tracer.kill()
-                error = tracer.communicate()[1] + b"(timed out)"
-    finally:
-        os.close(stdin)
-        if stdout != stdin:
-            os.close(stdout)
+    error = b""
+    with open(os.path.join(directory, "error"), "w+b") as error_file:
+        try:
+            with subprocess.Popen(strace + command, stdin=stdin, stdout=stdout,
+                                  stderr=error_file, start_new_session=True) as tracer:
+                try:
+                    if stop_at is not None and not stop_and_change(tracer, log, path, what):
+                        error = b"(never stopped) "
+                    tracer.wait(timeout=60)
+                finally:
+                    if tracer.poll() is None:
+                        os.killpg(tracer.pid, signal.SIGKILL)  # strace and the program
+                        error += b"(timed out) "
+        finally:
+            os.close(stdin)
+            if stdout != stdin:
+                os.close(stdout)
+        error_file.seek(0)
+        error += error_file.read()
     with open(path, "rb") as f:
         after = f.read()
     out = b""
