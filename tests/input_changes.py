@@ -88,6 +88,15 @@ def change(path, what):
         os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
 
 
+def traced_environment():
+    """The environment for a program under strace: LeakSanitizer, in a sanitizer build,
+    cannot work under ptrace, and would end every run with a fatal error of its own."""
+    environment = dict(os.environ)
+    options = environment.get("ASAN_OPTIONS", "")
+    environment["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
+    return environment
+
+
 def run(command, stdout_kind, what, stop_at, directory):
     """One run: its status, what it wrote on standard error, the output file's bytes and the
     input file's bytes afterwards."""
@@ -115,7 +124,8 @@ def run(command, stdout_kind, what, stop_at, directory):
     with open(os.path.join(directory, "error"), "w+b") as error_file:
         try:
             with subprocess.Popen(strace + command, stdin=stdin, stdout=stdout,
-                                  stderr=error_file, start_new_session=True) as tracer:
+                                  stderr=error_file, env=traced_environment(),
+                                  start_new_session=True) as tracer:
                 try:
                     if stop_at is not None and not stop_and_change(tracer, log, path, what):
                         error = b"(never stopped) "

@@ -34,6 +34,15 @@ def inputs(program):
     ]
 
 
+def traced_environment():
+    """The environment for a program under strace: LeakSanitizer, in a sanitizer build,
+    cannot work under ptrace, and would end every run with a fatal error of its own."""
+    environment = dict(os.environ)
+    options = environment.get("ASAN_OPTIONS", "")
+    environment["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
+    return environment
+
+
 def run(command, stdin, kind, directory, inject=None):
     """Runs command under strace; gives its status, standard output, standard error and the
     number of its write calls."""
@@ -47,12 +56,13 @@ def run(command, stdin, kind, directory, inject=None):
     with open(os.path.join(directory, "in"), "rb") as source:
         if kind == "pipe":
             done = subprocess.run(strace + command, stdin=source, capture_output=True,
-                                  timeout=60, check=False)
+                                  env=traced_environment(), timeout=60, check=False)
             out = done.stdout
         else:
             with open(out_path, "wb") as sink:
                 done = subprocess.run(strace + command, stdin=source, stdout=sink,
-                                      stderr=subprocess.PIPE, timeout=60, check=False)
+                                      stderr=subprocess.PIPE, env=traced_environment(),
+                                      timeout=60, check=False)
             with open(out_path, "rb") as f:
                 out = f.read()
     with open(log, encoding="utf-8", errors="replace") as f:
