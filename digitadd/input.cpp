@@ -144,7 +144,7 @@ outcome input::fill()
             return outcome::read_failed;
         }
         bool found = false;
-        const std::size_t read = static_cast<std::size_t>(count);
+        const auto read = static_cast<std::size_t>(count);
         size_ += ends_at_ctrl_z_ ? before_ctrl_z(buffer_ + size_, read, found) : read;
         at_end_ = count == 0 || found;
         return outcome::ok;

@@ -27,9 +27,9 @@ std::atomic<const char *> fault_line{nullptr};
 std::atomic<std::size_t> fault_line_length{0};
 std::atomic<std::uintptr_t> mapping_begin{0};
 std::atomic<std::uintptr_t> mapping_end{0};
-static_assert(std::atomic<const char *>::is_always_lock_free &&
-              std::atomic<std::size_t>::is_always_lock_free &&
-              std::atomic<std::uintptr_t>::is_always_lock_free);
+static_assert(std::atomic<const char *>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
 
 // A read of a page of the mapping that the file no longer has raises SIGBUS with BUS_ADRERR
 // at an address inside the mapping. Anything else (a fault elsewhere, a SIGBUS sent by kill,

@@ -99,9 +99,9 @@ std::atomic<const char *> fault_line{nullptr};
 std::atomic<DWORD> fault_line_length{0};
 std::atomic<std::uintptr_t> view_begin{0};
 std::atomic<std::uintptr_t> view_end{0};
-static_assert(std::atomic<const char *>::is_always_lock_free &&
-              std::atomic<DWORD>::is_always_lock_free &&
-              std::atomic<std::uintptr_t>::is_always_lock_free);
+static_assert(std::atomic<const char *>::is_always_lock_free);
+static_assert(std::atomic<DWORD>::is_always_lock_free);
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
 
 // A read of the view that the file cannot serve (a file on a share that went away) raises
 // EXCEPTION_IN_PAGE_ERROR; Wine, which lets a file be cut under a view, raises an access
