@@ -150,6 +150,23 @@ void text_end_plain_benchmark(benchmark::State &state)
     token_scan_benchmark<detail::text_end_plain>(state);
 }
 
+// The token scan at each vector width, on a long token of digits.
+void text_end_by_width_benchmark(benchmark::State &state)
+{
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = random_digits(n, 1) + " ";
+    while (state.KeepRunning()) {
+        bool all_digits = true;
+        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, w));
+        benchmark::DoNotOptimize(all_digits);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
@@ -165,3 +182,4 @@ BENCHMARK(add_decimal_texts_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(text_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(text_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(text_end_by_width_benchmark)->Apply(lengths_by_widths);

@@ -107,6 +107,21 @@ void digits_end_plain_benchmark(benchmark::State &state)
     token_scan_benchmark<detail::digits_end_plain>(state);
 }
 
+// The token scan at each vector width, on a long token of digits.
+void digits_end_by_width_benchmark(benchmark::State &state)
+{
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = random_digits(n, 1) + " ";
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(digits_end(text.data(), 0, text.size(), w));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(write_digit_sum_benchmark)->Arg(99)->RangeMultiplier(10)->Range(1000, 10'000'000);
@@ -116,3 +131,4 @@ BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
 BENCHMARK(write_sum_streamed_nines_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(digits_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(digits_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(digits_end_by_width_benchmark)->Apply(lengths_by_widths);

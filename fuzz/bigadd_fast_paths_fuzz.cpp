@@ -41,12 +41,16 @@ void compare_decimal_texts(std::string a, std::string b)
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        bool fast_digits = true;
         bool plain_digits = true;
-        if (text_end(bytes.data(), p, bytes.size(), fast_digits) !=
-                detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits) ||
-            fast_digits != plain_digits) {
-            std::abort();
+        const std::size_t plain =
+            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits);
+        for (const vector_width w : all_widths) {
+            bool fast_digits = true;
+            if (width_supported(w) &&
+                (text_end(bytes.data(), p, bytes.size(), fast_digits, w) != plain ||
+                 fast_digits != plain_digits)) {
+                std::abort();
+            }
         }
     }
 }

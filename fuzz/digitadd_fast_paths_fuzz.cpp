@@ -18,9 +18,11 @@ namespace
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        if (digits_end(bytes.data(), p, bytes.size()) !=
-            detail::digits_end_plain(bytes.data(), p, bytes.size())) {
-            std::abort();
+        const std::size_t plain = detail::digits_end_plain(bytes.data(), p, bytes.size());
+        for (const vector_width w : all_widths) {
+            if (width_supported(w) && digits_end(bytes.data(), p, bytes.size(), w) != plain) {
+                std::abort();
+            }
         }
     }
 }
