@@ -124,12 +124,22 @@ void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char 
 
     std::size_t k = 0;
     int carry = 0;
+    // Where a vector step is tried again after one that held a stranger: not before the step
+    // past it, so that operands thick with strangers do not pay for a try at every position.
+    std::size_t try_wide_from = 0;
+    const auto add_wide = [&](const char *x, const char *y, std::size_t count, char *out) {
+        if (k >= try_wide_from && (carry == 0 || carry == 1)) {
+            int c = carry; // a copy, so that carry's own address is never taken
+            k += add_digit_steps(w, x, y, count, c, out);
+            carry = c;
+            try_wide_from = k + lanes(w);
+        }
+    };
     while (k < n) {
         // A vector register, then eight digits, of both operands at a step, while there are
         // and the carry is a digit's.
-        if (k < common && (carry == 0 || carry == 1)) {
-            k += add_digit_steps(w, a + la - common, b + lb - common, common - k, carry,
-                                 sum + n + 1 - common);
+        if (k < common) {
+            add_wide(a + la - common, b + lb - common, common - k, sum + n + 1 - common);
         }
         while (k + 8 <= common && (carry == 0 || carry == 1)) {
             const std::uint64_t wa = load_units_low(a + la - k - 8);
@@ -142,8 +152,8 @@ void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char 
         }
         // The same for the rest of the longer operand, the other counting as '0'.
         const char *longer = la > lb ? a : b;
-        if (k >= common && k < n && (carry == 0 || carry == 1)) {
-            k += add_digit_steps(w, longer, nullptr, n - k, carry, sum + 1);
+        if (k >= common && k < n) {
+            add_wide(longer, nullptr, n - k, sum + 1);
         }
         while (k >= common && k + 8 <= n && (carry == 0 || carry == 1)) {
             const std::uint64_t word = load_units_low(longer + n - k - 8);
