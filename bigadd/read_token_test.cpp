@@ -179,7 +179,7 @@ TEST(text_end, gives_the_end_of_the_plain_rule_at_every_width)
     for (const std::size_t start : {0U, 1U, 31U}) {
         for (std::size_t at = 0; at <= 3 * 64 + 2; ++at) {
             for (const char stranger : strangers) {
-                std::string text(start + 3 * 64 + 2, '8');
+                std::string text(start + std::size_t{3 * 64 + 2}, '8');
                 text[std::min(start + at, text.size() - 1)] = stranger;
                 bool plain_digits = true;
                 const std::size_t plain =

@@ -9,12 +9,12 @@ bool width_supported(vector_width w)
     case vector_width::words:
         return true;
     case vector_width::sse2:
-        return __builtin_cpu_supports("sse2") != 0;
+        return __builtin_cpu_supports("sse2");
     case vector_width::avx2:
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("avx2");
     case vector_width::avx512:
 #if defined(__x86_64__)
-        return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 #else
         return false; // its 64-bit masks want 64-bit registers
 #endif
