@@ -108,7 +108,7 @@ void add_decimal_texts(char *a, char *b, char *sum)
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum)
 {
-    add_decimal_texts_from_the_right(a, la, b, lb, sum, best_width());
+    add_decimal_texts_from_the_right(a, la, b, lb, sum, width_for(la + lb));
 }
 
 // Digit k from the right of either operand is its character length - 1 - k, and the sum's

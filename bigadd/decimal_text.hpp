@@ -19,8 +19,8 @@ void add_decimal_texts(char *a, char *b, char *sum);
 // The same arithmetic, for la characters at a and lb at b, which need not be terminated and
 // are only read: it walks from the right-hand ends, without reversing, a vector register or
 // eight digits at a step wherever that many characters of each operand are digits, at the
-// widest vector width this processor has. sum has the same room as above and receives the
-// same bytes.
+// width that width_for gives for the operands. sum has the same room as above and receives
+// the same bytes.
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum);
 

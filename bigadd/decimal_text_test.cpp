@@ -134,6 +134,8 @@ TEST(vector_width, the_best_is_supported_and_words_always_are)
 {
     EXPECT_TRUE(width_supported(vector_width::words));
     EXPECT_TRUE(width_supported(best_width()));
+    EXPECT_EQ(width_for(wide_from - 1), vector_width::words);
+    EXPECT_EQ(width_for(wide_from), best_width());
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(width_supported(vector_width::sse2)); // what every build for x86 is made for
 #endif

@@ -78,7 +78,7 @@ std::size_t detail::text_end_plain(const char *bytes, std::size_t p, std::size_t
 
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
-    return text_end(bytes, p, end, all_digits, best_width());
+    return text_end(bytes, p, end, all_digits, width_for(end - p));
 }
 
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,

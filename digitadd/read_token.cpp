@@ -61,7 +61,7 @@ std::size_t detail::digits_end_plain(const char *bytes, std::size_t p, std::size
 
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end)
 {
-    return digits_end(bytes, p, end, best_width());
+    return digits_end(bytes, p, end, width_for(end - p));
 }
 
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w)

@@ -130,7 +130,7 @@ class streamed_sum
 outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
                            std::FILE *out)
 {
-    return write_sum_streamed(a, la, b, lb, out, best_width());
+    return write_sum_streamed(a, la, b, lb, out, width_for(la + lb));
 }
 
 outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,

@@ -23,5 +23,12 @@ bool width_supported(vector_width w);
 // The widest width supported here, found once per run.
 vector_width best_width();
 
+// Jobs over fewer bytes than this take words: asking the processor, which can trap to a
+// hypervisor, would cost them more than a wider register saves.
+constexpr std::size_t wide_from = std::size_t{1} << 18;
+
+// The width for a job over count bytes: best_width() from wide_from on, else words.
+vector_width width_for(std::size_t count);
+
 // The width's name, for tests and benchmarks.
 const char *width_name(vector_width w);
