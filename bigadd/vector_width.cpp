@@ -13,6 +13,12 @@ namespace
 // start-up code asks at every start: cpuid can trap to a hypervisor, and a short run would
 // pay for the answers it never uses (README, Benchmarks). A width needs the processor's
 // instructions and the system's saving of its registers (XCR0's bits for them).
+#if defined(__x86_64__)
+constexpr bool registers_of_64_bits = true;
+#else
+constexpr bool registers_of_64_bits = false; // which AVX-512's 64-bit masks want
+#endif
+
 struct features {
     bool sse2 = false;
     bool avx2 = false;
@@ -48,11 +54,7 @@ features ask_the_processor()
     const bool avx512f = (ebx & (1U << 16)) != 0;
     const bool avx512bw = (ebx & (1U << 30)) != 0;
     const bool avx512vbmi = (ecx & (1U << 1)) != 0;
-#if defined(__x86_64__)
-    f.avx512 = f.avx2 && zmm_saved && avx512f && avx512bw && avx512vbmi;
-#else
-    (void)zmm_saved; // the 64-bit masks want 64-bit registers
-#endif
+    f.avx512 = registers_of_64_bits && f.avx2 && zmm_saved && avx512f && avx512bw && avx512vbmi;
     return f;
 }
 
