@@ -1,6 +1,10 @@
 // What the benchmarks of the adders work on: random operands, and the null device to write to.
 #pragma once
 
+#include "vector_width.hpp"
+
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <random>
@@ -25,4 +29,23 @@ inline std::FILE *open_null_output()
 #else
     return std::fopen("/dev/null", "wb");
 #endif
+}
+
+// The vector width that a benchmark's second argument names, or false, the benchmark skipped,
+// where the processor has not got it.
+inline bool width_of(benchmark::State &state, vector_width &w)
+{
+    w = all_widths[static_cast<std::size_t>(state.range(1))];
+    if (!width_supported(w)) {
+        state.SkipWithError("this processor has not got that width");
+        return false;
+    }
+    state.SetLabel(width_name(w));
+    return true;
+}
+
+// Each length by each vector width.
+inline void lengths_by_widths(benchmark::internal::Benchmark *b)
+{
+    b->ArgsProduct({{1000, 100'000, 10'000'000}, {0, 1, 2, 3}});
 }

@@ -46,6 +46,24 @@ void from_the_right(char *a, char *b, char *sum)
     add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
+// The sum from the right at each vector width, on digits.
+void from_the_right_by_width_benchmark(benchmark::State &state)
+{
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string a = random_digits(n, 1);
+    const std::string b = random_digits(n, 2);
+    std::vector<char> sum(n + 2);
+    while (state.KeepRunning()) {
+        add_decimal_texts_from_the_right(a.data(), n, b.data(), n, sum.data(), w);
+        benchmark::DoNotOptimize(sum.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+
 // The rule and its fast form on what the program sends the fast form: long operands, and
 // among them some bytes that are no digits (one in every `every`), which the eight-digit steps
 // must go around.
@@ -91,15 +109,19 @@ void add_decimal_texts_from_the_right_one_in_8_benchmark(benchmark::State &state
     add_mixed_benchmark<from_the_right, 8>(state);
 }
 
-// The streamed sum of two digit texts, written to the null device.
+// The streamed sum of two digit texts at each vector width, written to the null device.
 void write_sum_streamed_benchmark(benchmark::State &state)
 {
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out));
+        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out, w));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
@@ -128,9 +150,27 @@ void text_end_plain_benchmark(benchmark::State &state)
     token_scan_benchmark<detail::text_end_plain>(state);
 }
 
+// The token scan at each vector width, on a long token of digits.
+void text_end_by_width_benchmark(benchmark::State &state)
+{
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = random_digits(n, 1) + " ";
+    while (state.KeepRunning()) {
+        bool all_digits = true;
+        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, w));
+        benchmark::DoNotOptimize(all_digits);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
-BENCHMARK(write_sum_streamed_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
+BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
+BENCHMARK(from_the_right_by_width_benchmark)->Apply(lengths_by_widths);
 BENCHMARK(reverse_text_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
@@ -142,3 +182,4 @@ BENCHMARK(add_decimal_texts_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(text_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(text_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(text_end_by_width_benchmark)->Apply(lengths_by_widths);

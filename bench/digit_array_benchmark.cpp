@@ -53,6 +53,24 @@ void write_sum_streamed_short_benchmark(benchmark::State &state)
     short_sum_benchmark<write_sum_streamed>(state);
 }
 
+// The streamed sum of two n-digit operands at each vector width, to the null device.
+void write_sum_streamed_benchmark(benchmark::State &state)
+{
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string a = random_digits(n, 1);
+    const std::string b = random_digits(n, 2);
+    std::FILE *out = open_null_output();
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out, w));
+    }
+    std::fclose(out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
+}
+
 // Nines over zeros: every position passes a carry on, so the search for the carry into each
 // block runs to the end of the operands unless it remembers where it stopped.
 void write_sum_streamed_nines_benchmark(benchmark::State &state)
@@ -89,11 +107,28 @@ void digits_end_plain_benchmark(benchmark::State &state)
     token_scan_benchmark<detail::digits_end_plain>(state);
 }
 
+// The token scan at each vector width, on a long token of digits.
+void digits_end_by_width_benchmark(benchmark::State &state)
+{
+    vector_width w{};
+    if (!width_of(state, w)) {
+        return;
+    }
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = random_digits(n, 1) + " ";
+    while (state.KeepRunning()) {
+        benchmark::DoNotOptimize(digits_end(text.data(), 0, text.size(), w));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(write_digit_sum_benchmark)->Arg(99)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(write_digit_sum_plain_benchmark);
 BENCHMARK(write_sum_streamed_short_benchmark);
+BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
 BENCHMARK(write_sum_streamed_nines_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(digits_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(digits_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
+BENCHMARK(digits_end_by_width_benchmark)->Apply(lengths_by_widths);

@@ -1,6 +1,7 @@
 // The rule of adding decimal texts as done on paper, and its fast form from the right.
 #include "decimal_text.hpp"
 
+#include "digit_steps.hpp"
 #include "eight_digits.hpp"
 
 #include <algorithm>
@@ -104,21 +105,22 @@ void add_decimal_texts(char *a, char *b, char *sum)
     reverse_text(sum);
 }
 
-// Digit k from the right of either operand is its character length - 1 - k, and the sum's
-// goes to sum[n - k], leaving sum[0] for a final carry, so nothing needs reversing. Eight
-// digits at a step make a long sum several times as fast as the rule; where every eight
-// bytes hold one that is no digit, each step is tried and given up, and the sum is somewhat
-// slower than the rule's (bench/decimal_text_benchmark).
-void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum)
+namespace
+{
+
+// The sum from the right (below) from digit k on without vector registers: eight digits at a
+// step where eight characters of each operand are digits and the carry is a digit's, one step
+// of the rule elsewhere, until digit `until` or the end.
+void add_words_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
+                              char *sum, std::size_t until, std::size_t &k_io, int &carry_io)
 {
     const std::size_t n = std::max(la, lb);
     const std::size_t common = std::min(la, lb);
-
-    std::size_t k = 0;
-    int carry = 0;
-    while (k < n) {
-        // Eight digits of both operands at a step, while there are and the carry is a digit's.
+    const char *longer = la > lb ? a : b;
+    // Copies, as the sum's bytes might otherwise be taken to alias them.
+    std::size_t k = k_io;
+    int carry = carry_io;
+    while (k < std::min(until, n)) {
         while (k + 8 <= common && (carry == 0 || carry == 1)) {
             const std::uint64_t wa = load_units_low(a + la - k - 8);
             const std::uint64_t wb = load_units_low(b + lb - k - 8);
@@ -130,11 +132,11 @@ void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char 
         }
         // The same for the rest of the longer operand, the other counting as '0'.
         while (k >= common && k + 8 <= n && (carry == 0 || carry == 1)) {
-            const std::uint64_t w = load_units_low(la > lb ? a + la - k - 8 : b + lb - k - 8);
-            if (!all_digits(w)) {
+            const std::uint64_t word = load_units_low(longer + n - k - 8);
+            if (!all_digits(word)) {
                 break;
             }
-            store_units_low(sum + n - k - 7, add_eight(w, zero_chars, carry));
+            store_units_low(sum + n - k - 7, add_eight(word, zero_chars, carry));
             k += 8;
         }
         if (k == n) {
@@ -148,6 +150,49 @@ void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char 
         sum[n - k] = digit_of(x);
         carry = carry_of(x);
         ++k;
+    }
+    k_io = k;
+    carry_io = carry;
+}
+
+} // namespace
+
+void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
+                                      char *sum)
+{
+    add_decimal_texts_from_the_right(a, la, b, lb, sum, width_for(la + lb));
+}
+
+// Digit k from the right of either operand is its character length - 1 - k, and the sum's
+// goes to sum[n - k], leaving sum[0] for a final carry, so nothing needs reversing. A vector
+// register or eight digits at a step make a long sum many times as fast as the rule; where
+// every step's bytes hold one that is no digit, each step is tried and given up, and the sum
+// is somewhat slower than the rule's (bench/decimal_text_benchmark).
+void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
+                                      char *sum, vector_width w)
+{
+    const std::size_t n = std::max(la, lb);
+    const std::size_t common = std::min(la, lb);
+
+    // Words and the rule go on past a vector step that held a stranger before the next is
+    // tried, so that operands thick with strangers do not pay for a try at every position;
+    // with no vector width they go to the end.
+    const std::size_t reach = w == vector_width::words ? n : lanes(w);
+    std::size_t k = 0;
+    int carry = 0;
+    while (k < n) {
+        // A vector register of both operands at a step, then of the longer one, while there
+        // are and the carry is a digit's.
+        if (carry == 0 || carry == 1) {
+            if (k < common) {
+                k += add_digit_steps(w, a + la - common, b + lb - common, common - k, carry,
+                                     sum + n + 1 - common);
+            }
+            if (k >= common && k < n && (carry == 0 || carry == 1)) {
+                k += add_digit_steps(w, la > lb ? a : b, nullptr, n - k, carry, sum + 1);
+            }
+        }
+        add_words_from_the_right(a, la, b, lb, sum, k + reach, k, carry);
     }
     if (carry > 0) {
         sum[0] = digit_char(carry);

@@ -1,6 +1,8 @@
 // Addition of non-negative integers held as decimal texts, in buffers the caller owns.
 #pragma once
 
+#include "vector_width.hpp"
+
 #include <cstddef>
 
 // Reverses text in place; the terminator stays where it is.
@@ -15,8 +17,13 @@ void reverse_text(char *text);
 void add_decimal_texts(char *a, char *b, char *sum);
 
 // The same arithmetic, for la characters at a and lb at b, which need not be terminated and
-// are only read: it walks from the right-hand ends, without reversing, eight digits at a step
-// wherever eight characters of each operand are digits. sum has the same room as above and
-// receives the same bytes.
+// are only read: it walks from the right-hand ends, without reversing, a vector register or
+// eight digits at a step wherever that many characters of each operand are digits, at the
+// width that width_for gives for the operands. sum has the same room as above and receives
+// the same bytes.
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum);
+
+// The same at width w, which must be supported here: for tests to run every width.
+void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
+                                      char *sum, vector_width w);

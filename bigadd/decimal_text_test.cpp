@@ -5,6 +5,7 @@
 #include "read_token.hpp"
 #include "streamed_sum.hpp"
 #include "test_files.hpp"
+#include "vector_widths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,9 @@ std::string one_then(std::size_t count, char digit, char last = '\0')
     return text;
 }
 
-using adder = void (*)(char *, char *, char *);
-
-// The fast form, on the texts' lengths.
-void from_the_right(char *a, char *b, char *sum)
-{
-    add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
-}
-
 // Adds in buffers sized exactly as the callers size them, with guard bytes behind the sum so
 // that a write past its room shows; checks that a and b read as before.
-std::string add_with(adder add, std::string a, std::string b)
+template <typename adder> std::string add_with(adder add, std::string a, std::string b)
 {
     const std::string a_before = a;
     const std::string b_before = b;
@@ -65,16 +58,25 @@ std::string add_with(adder add, std::string a, std::string b)
     return text;
 }
 
+// The fast form at width w, on the texts' lengths.
+auto from_the_right(vector_width w)
+{
+    return [w](char *a, char *b, char *sum) {
+        add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum, w);
+    };
+}
+
 bool is_all_digits(const std::string &text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// What write_sum_streamed writes for a and b.
-std::string streamed(const std::string &a, const std::string &b)
+// What write_sum_streamed writes for a and b at width w.
+std::string streamed(const std::string &a, const std::string &b, vector_width w)
 {
     const scratch_file out;
-    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()), outcome::ok);
+    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
+              outcome::ok);
     return out.contents();
 }
 
@@ -113,16 +115,30 @@ std::string made_and_written(const std::string &a, const std::string &b)
     return written.substr(echo.size(), written.size() - echo.size() - end);
 }
 
-// The sum by every way of adding, which must agree.
+// The sum by every way of adding, at every vector width here, which must agree.
 std::string add(const std::string &a, const std::string &b)
 {
     std::string plain = add_with(add_decimal_texts, a, b);
-    EXPECT_EQ(add_with(from_the_right, a, b), plain) << "the fast form differs";
     EXPECT_EQ(made_and_written(a, b), plain) << "the sum as the program writes it differs";
-    if (is_all_digits(a) && is_all_digits(b)) {
-        EXPECT_EQ(streamed(a, b), plain) << "the streamed sum differs";
+    for (const vector_width w : widths_here()) {
+        SCOPED_TRACE(width_name(w));
+        EXPECT_EQ(add_with(from_the_right(w), a, b), plain) << "the fast form differs";
+        if (is_all_digits(a) && is_all_digits(b)) {
+            EXPECT_EQ(streamed(a, b, w), plain) << "the streamed sum differs";
+        }
     }
     return plain;
+}
+
+TEST(vector_width, the_best_is_supported_and_words_always_are)
+{
+    EXPECT_TRUE(width_supported(vector_width::words));
+    EXPECT_TRUE(width_supported(best_width()));
+    EXPECT_EQ(width_for(wide_from - 1), vector_width::words);
+    EXPECT_EQ(width_for(wide_from), best_width());
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_TRUE(width_supported(vector_width::sse2)); // what every build for x86 is made for
+#endif
 }
 
 TEST(add_decimal_texts, adds_digit_texts_and_restores_the_operands)
@@ -210,7 +226,10 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
         const std::string b = operand();
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string plain = add_with(add_decimal_texts, a, b);
-        ASSERT_EQ(add_with(from_the_right, a, b), plain) << "a=" << a << " b=" << b;
+        for (const vector_width w : widths_here()) {
+            ASSERT_EQ(add_with(from_the_right(w), a, b), plain)
+                << width_name(w) << ": a=" << a << " b=" << b;
+        }
     }
 }
 
@@ -258,38 +277,46 @@ TEST(write_sum_streamed, gives_the_bytes_of_the_plain_rule)
             }
         }
         const std::string plain = add_with(add_decimal_texts, a, b);
-        ASSERT_EQ(streamed(a, b), plain) << "lengths " << a.size() << " and " << b.size();
+        for (const vector_width w : widths_here()) {
+            ASSERT_EQ(streamed(a, b, w), plain)
+                << width_name(w) << ": lengths " << a.size() << " and " << b.size();
+        }
     }
 }
 
 // Operands that end where a readable page ends, or begin where one begins, so that a read
-// past either end faults: lengths around the eight-digit steps, pairs of digits that add up to
-// 9, so that the search for a carry runs to the very end, and a byte that is no digit for the
-// sum from the right.
+// past either end faults: lengths around the steps of eight digits and of each vector width,
+// pairs of digits that add up to 9, so that the search for a carry runs to the very end, and a
+// byte that is no digit for the sum from the right.
 TEST(write_sum_streamed, reads_nothing_outside_the_operands)
 {
-    for (const std::size_t la : {1U, 7U, 8U, 9U, 501U, 4095U, 4096U, 70000U}) {
-        for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
-            for (const char low : {'4', '8'}) {
-                for (const auto where :
-                     {guarded_bytes::guard::after, guarded_bytes::guard::before}) {
-                    SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb) +
-                                 (where == guarded_bytes::guard::after ? ", guarded after"
-                                                                       : ", guarded before"));
-                    std::string a(la, low);
-                    const std::string b(lb, static_cast<char>('9' - (low - '0')));
-                    const guarded_bytes ga(a, where);
-                    const guarded_bytes gb(b, where);
-                    const scratch_file out;
-                    ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()),
-                              outcome::ok);
-                    EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
+    for (const vector_width w : widths_here()) {
+        for (const std::size_t la :
+             {1U, 7U, 8U, 9U, 15U, 17U, 31U, 33U, 63U, 65U, 501U, 4095U, 4096U, 70000U}) {
+            for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
+                for (const char low : {'4', '8'}) {
+                    for (const auto where :
+                         {guarded_bytes::guard::after, guarded_bytes::guard::before}) {
+                        SCOPED_TRACE(std::string(width_name(w)) + ": lengths " +
+                                     std::to_string(la) + " and " + std::to_string(lb) +
+                                     (where == guarded_bytes::guard::after ? ", guarded after"
+                                                                           : ", guarded before"));
+                        std::string a(la, low);
+                        const std::string b(lb, static_cast<char>('9' - (low - '0')));
+                        const guarded_bytes ga(a, where);
+                        const guarded_bytes gb(b, where);
+                        const scratch_file out;
+                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w),
+                                  outcome::ok);
+                        EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
-                    a[la / 2] = 'x';
-                    const guarded_bytes gx(a, where);
-                    std::vector<char> sum(std::max(la, lb) + 2);
-                    add_decimal_texts_from_the_right(gx.data(), la, gb.data(), lb, sum.data());
-                    EXPECT_EQ(std::string(sum.data()), add_with(add_decimal_texts, a, b));
+                        a[la / 2] = 'x';
+                        const guarded_bytes gx(a, where);
+                        std::vector<char> sum(std::max(la, lb) + 2);
+                        add_decimal_texts_from_the_right(gx.data(), la, gb.data(), lb, sum.data(),
+                                                         w);
+                        EXPECT_EQ(std::string(sum.data()), add_with(add_decimal_texts, a, b));
+                    }
                 }
             }
         }
@@ -301,18 +328,24 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
 TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
 {
     constexpr std::size_t block = std::size_t{1} << 16;
-    for (const std::size_t at : {std::size_t{0}, std::size_t{5}, block - 1, block, 3 * block - 9}) {
-        for (const char stranger : {'\0', 'x', '/', ':'}) {
-            for (const bool in_a : {true, false}) {
-                SCOPED_TRACE("at " + std::to_string(at) + (in_a ? " of a" : " of b"));
-                std::string a(3 * block, '4');
-                std::string b(3 * block - 8, '5');
-                std::string &changed = in_a ? a : b;
-                changed[std::min(at, changed.size() - 1)] = stranger;
-                const scratch_file out;
-                EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get()),
-                          outcome::input_changed);
-                EXPECT_LE(out.contents().size(), std::min(at, changed.size() - 1) / block * block);
+    for (const vector_width w : widths_here()) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{5}, block - 1, block, 3 * block - 9}) {
+            for (const char stranger : {'\0', 'x', '/', ':', '\xb9'}) {
+                for (const bool in_a : {true, false}) {
+                    SCOPED_TRACE(std::string(width_name(w)) + ": at " + std::to_string(at) +
+                                 (in_a ? " of a" : " of b"));
+                    std::string a(3 * block, '4');
+                    std::string b(3 * block - 8, '5');
+                    std::string &changed = in_a ? a : b;
+                    changed[std::min(at, changed.size() - 1)] = stranger;
+                    const scratch_file out;
+                    EXPECT_EQ(
+                        write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
+                        outcome::input_changed);
+                    EXPECT_LE(out.contents().size(),
+                              std::min(at, changed.size() - 1) / block * block);
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 // The token scan: reading tokens the way scanf's "%s" does, 64 bytes at a step.
 #include "read_token.hpp"
 
+#include "digit_scan.hpp"
 #include "eight_digits.hpp"
 
 #include <algorithm>
@@ -21,10 +22,11 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types, as
-// a test of every byte in turn is many times slower (bench/). A block of digits only, as long
-// operands are made of, needs one test.
-constexpr std::size_t scan_block = 64;
+// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types or a
+// wider register where the processor has one (digit_scan.hpp), as a test of every byte in
+// turn is many times slower (bench/). A block of digits only, as long operands are made of,
+// needs one test.
+constexpr std::size_t scan_block = digit_scan_block;
 
 // Whether the block at bytes holds a byte that is not a digit.
 bool any_stranger(const char *bytes)
@@ -76,6 +78,13 @@ std::size_t detail::text_end_plain(const char *bytes, std::size_t p, std::size_t
 
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
+    return text_end(bytes, p, end, all_digits, width_for(end - p));
+}
+
+std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
+                     vector_width w)
+{
+    p += digit_blocks(w, bytes + p, end - p);
     while (end - p >= scan_block) {
         if (!any_stranger(bytes + p)) {
             p += scan_block;

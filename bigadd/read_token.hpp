@@ -3,6 +3,7 @@
 
 #include "input.hpp"
 #include "outcome.hpp"
+#include "vector_width.hpp"
 
 #include <cstddef>
 
@@ -28,6 +29,11 @@ outcome read_token(input &in, token &t);
 // looked at, never used to index or to count, so bytes that change under a mapping cannot
 // make the scan unsafe.
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
+
+// The same, scanning runs of digits at width w, which must be supported here: for tests to
+// run every width.
+std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
+                     vector_width w);
 
 namespace detail
 {

@@ -2,9 +2,11 @@
 #include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
+#include "vector_widths.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -154,12 +156,43 @@ TEST(text_end, reads_nothing_past_the_end)
             }
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
-            bool fast_digits = true;
             bool plain_digits = true;
-            EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits), length);
             EXPECT_EQ(detail::text_end_plain(bytes.data(), 0, length, plain_digits), length);
-            EXPECT_EQ(fast_digits, plain_digits);
-            EXPECT_EQ(fast_digits, length == 0 || last == '5');
+            EXPECT_EQ(plain_digits, length == 0 || last == '5');
+            for (const vector_width w : widths_here()) {
+                bool fast_digits = true;
+                EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits, w), length)
+                    << width_name(w);
+                EXPECT_EQ(fast_digits, plain_digits) << width_name(w);
+            }
+        }
+    }
+}
+
+// Runs of digits across several blocks of the scan from any start, with a stranger (a byte
+// either side of the digits, above 0x7f, white space or the zero byte) at any place: each
+// width as the plain rule.
+TEST(text_end, gives_the_end_of_the_plain_rule_at_every_width)
+{
+    using namespace std::string_literals;
+    const std::string strangers = "/:\x80\xff \0"s;
+    for (const std::size_t start : {0U, 1U, 31U}) {
+        for (std::size_t at = 0; at <= 3 * 64 + 2; ++at) {
+            for (const char stranger : strangers) {
+                std::string text(start + std::size_t{3 * 64 + 2}, '8');
+                text[std::min(start + at, text.size() - 1)] = stranger;
+                bool plain_digits = true;
+                const std::size_t plain =
+                    detail::text_end_plain(text.data(), start, text.size(), plain_digits);
+                for (const vector_width w : widths_here()) {
+                    SCOPED_TRACE(std::string(width_name(w)) + ": from " + std::to_string(start) +
+                                 ", byte " + std::to_string(static_cast<unsigned char>(stranger)) +
+                                 " at " + std::to_string(at));
+                    bool fast_digits = true;
+                    EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
+                    EXPECT_EQ(fast_digits, plain_digits);
+                }
+            }
         }
     }
 }

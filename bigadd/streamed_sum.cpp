@@ -1,6 +1,7 @@
 // The streamed sum: the digits of a + b from the top down, a block at a time.
 #include "streamed_sum.hpp"
 
+#include "digit_steps.hpp"
 #include "eight_digits.hpp"
 
 #include <algorithm>
@@ -22,8 +23,8 @@ bool is_digit(char c)
 class streamed_sum
 {
   public:
-    streamed_sum(const char *a, std::size_t la, const char *b, std::size_t lb)
-        : a_(a), b_(b), n_(std::max(la, lb)), before_a_(n_ - la), before_b_(n_ - lb)
+    streamed_sum(const char *a, std::size_t la, const char *b, std::size_t lb, vector_width w)
+        : a_(a), b_(b), n_(std::max(la, lb)), before_a_(n_ - la), before_b_(n_ - lb), width_(w)
     {
     }
 
@@ -53,8 +54,14 @@ class streamed_sum
         // Bytes that are no digits, gathered two words at a time in a vector register and
         // tested once a block, which keeps a branch out of each step of eight digits.
         sixteen_bytes strangers = {};
-        // Where both operands have digits, eight of each at a step.
+        // Where both operands have digits, a vector register of each at a step, then eight
+        // of each at a step. A vector step that holds a stranger is not taken; the eight-digit
+        // steps then find it.
         const std::size_t both = std::max({before_a_, before_b_, p0});
+        if (p > both) {
+            p -= add_digit_steps(width_, a_ + (both - before_a_), b_ + (both - before_b_), p - both,
+                                 carry, out + (both - p0));
+        }
         while (p >= both + 8) {
             p -= 8;
             const std::uint64_t wa = load_units_low(a_ + (p - before_a_));
@@ -62,14 +69,17 @@ class streamed_sum
             gather_strangers(strangers, wa, wb);
             store_units_low(out + (p - p0), add_eight(wa, wb, carry));
         }
-        // One at a time down to where the shorter one begins, then eight at a step where only
-        // the longer one has digits (it has them from position 0 on), then one at a time
-        // again below the block's last whole step.
+        // One at a time down to where the shorter one begins, then a vector register and eight
+        // at a step where only the longer one has digits (it has them from position 0 on), then
+        // one at a time again below the block's last whole step.
         const std::size_t before_shorter = std::max(before_a_, before_b_);
         for (; p > p0 && p > before_shorter; --p) {
             carry = add_one(p - 1, carry, out + (p - 1 - p0));
         }
         const char *longer = before_a_ == 0 ? a_ : b_;
+        if (p > p0) {
+            p -= add_digit_steps(width_, longer + p0, nullptr, p - p0, carry, out);
+        }
         while (p >= p0 + 8) {
             p -= 8;
             const std::uint64_t w = load_units_low(longer + p);
@@ -108,6 +118,7 @@ class streamed_sum
     std::size_t n_;
     std::size_t before_a_;
     std::size_t before_b_;
+    vector_width width_;
     bool searched_ = false;
     std::size_t found_ = 0;
     int found_carry_ = 0;
@@ -119,11 +130,17 @@ class streamed_sum
 outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
                            std::FILE *out)
 {
+    return write_sum_streamed(a, la, b, lb, out, width_for(la + lb));
+}
+
+outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+                           std::FILE *out, vector_width w)
+{
     // Static, not on the stack, which may be small.
     constexpr std::size_t block_size = std::size_t{1} << 16;
     static char block[block_size];
 
-    streamed_sum sum(a, la, b, lb);
+    streamed_sum sum(a, la, b, lb, w);
     const std::size_t n = sum.digits();
     const int top_carry = sum.carry_into(0);
     if (sum.changed()) {

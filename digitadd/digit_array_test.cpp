@@ -3,6 +3,7 @@
 #include "digit_sum.hpp"
 #include "streamed_sum.hpp"
 #include "test_files.hpp"
+#include "vector_widths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,23 @@ std::string written_by(writer write, const std::string &a, const std::string &b)
     return out.contents();
 }
 
-// The sum as the program writes it, which the rule and the streamed sum must agree on where
-// the rule takes the operands.
+// What the streamed sum writes at width w.
+std::string streamed(const std::string &a, const std::string &b, vector_width w)
+{
+    const scratch_file out;
+    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
+              outcome::ok);
+    return out.contents();
+}
+
+// The sum as the program writes it, which the rule and the streamed sum at every width here
+// must agree on where the rule takes the operands.
 std::string add(const std::string &a, const std::string &b)
 {
     std::string sum = written_by(program_sum, a, b);
-    EXPECT_EQ(written_by(write_sum_streamed, a, b), sum) << "the streamed sum differs";
+    for (const vector_width w : widths_here()) {
+        EXPECT_EQ(streamed(a, b, w), sum) << width_name(w) << ": the streamed sum differs";
+    }
     if (a.size() <= 99 && b.size() <= 99) {
         EXPECT_EQ(written_by(detail::write_digit_sum_plain, a, b), sum);
     }
@@ -121,9 +133,10 @@ TEST(write_sum_streamed, gives_the_bytes_of_the_rule)
     for (int run = 0; run < 5000; ++run) {
         const std::string a = operand();
         const std::string b = operand();
-        ASSERT_EQ(written_by(write_sum_streamed, a, b),
-                  written_by(detail::write_digit_sum_plain, a, b))
-            << "a=" << a << " b=" << b;
+        const std::string rule = written_by(detail::write_digit_sum_plain, a, b);
+        for (const vector_width w : widths_here()) {
+            ASSERT_EQ(streamed(a, b, w), rule) << width_name(w) << ": a=" << a << " b=" << b;
+        }
     }
 }
 
@@ -167,7 +180,9 @@ TEST(write_sum_streamed, carries_across_blocks)
         if (carry != 0) {
             expected[0] = '1';
         }
-        ASSERT_EQ(written_by(write_sum_streamed, a, b), expected);
+        for (const vector_width w : widths_here()) {
+            ASSERT_EQ(streamed(a, b, w), expected) << width_name(w);
+        }
     }
 }
 
@@ -200,26 +215,30 @@ TEST(write_digit_sum, tells_a_write_that_failed_once)
 #endif
 
 // Operands that end where a readable page ends, or begin where one begins, so that a read
-// past either end faults: lengths around the eight-digit steps, and pairs of digits that add
-// up to 9, so that the search for a carry runs to the very end.
+// past either end faults: lengths around the steps of eight digits and of each vector width,
+// and pairs of digits that add up to 9, so that the search for a carry runs to the very end.
 TEST(write_sum_streamed, reads_nothing_outside_the_operands)
 {
-    for (const std::size_t la : {1U, 7U, 8U, 9U, 100U, 4095U, 4096U, 70000U}) {
-        for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
-            for (const char low : {'4', '8'}) {
-                for (const auto where :
-                     {guarded_bytes::guard::after, guarded_bytes::guard::before}) {
-                    SCOPED_TRACE("lengths " + std::to_string(la) + " and " + std::to_string(lb) +
-                                 (where == guarded_bytes::guard::after ? ", guarded after"
-                                                                       : ", guarded before"));
-                    const std::string a(la, low);
-                    const std::string b(lb, static_cast<char>('9' - (low - '0')));
-                    const guarded_bytes ga(a, where);
-                    const guarded_bytes gb(b, where);
-                    const scratch_file out;
-                    ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get()),
-                              outcome::ok);
-                    EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
+    for (const vector_width w : widths_here()) {
+        for (const std::size_t la :
+             {1U, 7U, 8U, 9U, 15U, 17U, 31U, 33U, 63U, 65U, 100U, 4095U, 4096U, 70000U}) {
+            for (const std::size_t lb : {std::size_t{1}, la - 1, la}) {
+                for (const char low : {'4', '8'}) {
+                    for (const auto where :
+                         {guarded_bytes::guard::after, guarded_bytes::guard::before}) {
+                        SCOPED_TRACE(std::string(width_name(w)) + ": lengths " +
+                                     std::to_string(la) + " and " + std::to_string(lb) +
+                                     (where == guarded_bytes::guard::after ? ", guarded after"
+                                                                           : ", guarded before"));
+                        const std::string a(la, low);
+                        const std::string b(lb, static_cast<char>('9' - (low - '0')));
+                        const guarded_bytes ga(a, where);
+                        const guarded_bytes gb(b, where);
+                        const scratch_file out;
+                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w),
+                                  outcome::ok);
+                        EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
+                    }
                 }
             }
         }
@@ -234,7 +253,7 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
     for (const std::size_t length : {std::size_t{50}, 3 * block}) {
         for (const std::size_t at :
              {std::size_t{0}, std::size_t{5}, block - 1, block, 3 * block - 9}) {
-            for (const char stranger : {'\0', 'x', '/', ':'}) {
+            for (const char stranger : {'\0', 'x', '/', ':', '\xb9'}) {
                 for (const bool in_a : {true, false}) {
                     SCOPED_TRACE("length " + std::to_string(length) + ", at " + std::to_string(at) +
                                  (in_a ? " of a" : " of b"));
@@ -247,6 +266,14 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                     EXPECT_EQ(program_sum(a.data(), a.size(), b.data(), b.size(), out.get()),
                               outcome::input_changed);
                     EXPECT_LE(out.contents().size(), where / block * block);
+                    for (const vector_width w : widths_here()) {
+                        const scratch_file streamed_out;
+                        EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(),
+                                                     streamed_out.get(), w),
+                                  outcome::input_changed)
+                            << width_name(w);
+                        EXPECT_LE(streamed_out.contents().size(), where / block * block);
+                    }
                 }
             }
         }

@@ -3,6 +3,7 @@
 
 #include "input.hpp"
 #include "outcome.hpp"
+#include "vector_width.hpp"
 
 #include <cstddef>
 
@@ -27,6 +28,9 @@ outcome read_token(input &in, token &t);
 // digit. Only the bytes' values are looked at, never used to index or to count, so bytes
 // that change under a mapping cannot make the scan unsafe.
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end);
+
+// The same at width w, which must be supported here: for tests to run every width.
+std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w);
 
 namespace detail
 {

@@ -2,9 +2,11 @@
 #include "input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
+#include "vector_widths.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -152,8 +154,34 @@ TEST(digits_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             const std::size_t expected = length > 0 && last == 'x' ? length - 1 : length;
-            EXPECT_EQ(digits_end(bytes.data(), 0, length), expected);
             EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length), expected);
+            for (const vector_width w : widths_here()) {
+                EXPECT_EQ(digits_end(bytes.data(), 0, length, w), expected) << width_name(w);
+            }
+        }
+    }
+}
+
+// Runs of digits across several blocks of the scan from any start, with a byte that is no
+// digit (either side of the digits, above 0x7f, white space or the zero byte) at any place:
+// each width as the plain rule.
+TEST(digits_end, gives_the_end_of_the_plain_rule_at_every_width)
+{
+    using namespace std::string_literals;
+    const std::string strangers = "/:\x80\xff \0"s;
+    for (const std::size_t start : {0U, 1U, 31U}) {
+        for (std::size_t at = 0; at <= 3 * 64 + 2; ++at) {
+            for (const char stranger : strangers) {
+                std::string text(start + std::size_t{3 * 64 + 2}, '8');
+                text[std::min(start + at, text.size() - 1)] = stranger;
+                const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
+                for (const vector_width w : widths_here()) {
+                    EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
+                        << width_name(w) << ": from " << start << ", byte "
+                        << static_cast<unsigned>(static_cast<unsigned char>(stranger)) << " at "
+                        << at;
+                }
+            }
         }
     }
 }

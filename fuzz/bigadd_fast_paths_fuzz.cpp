@@ -4,6 +4,7 @@
 #include "operands.hpp"
 #include "read_token.hpp"
 #include "streamed_sum.hpp"
+#include "vector_width.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,25 +22,35 @@ void compare_decimal_texts(std::string a, std::string b)
     std::replace(b.begin(), b.end(), '\0', '0');
     const std::size_t room = std::max(a.size(), b.size()) + 2;
     std::vector<char> plain(room + 1, '#');
-    std::vector<char> fast(room + 1, '#');
     const std::string a_before = a;
     const std::string b_before = b;
     add_decimal_texts(a.data(), b.data(), plain.data());
-    add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data());
-    if (plain != fast || a != a_before || b != b_before) {
-        std::abort();
+    // Every vector width this processor has.
+    for (const vector_width w : all_widths) {
+        if (!width_supported(w)) {
+            continue;
+        }
+        std::vector<char> fast(room + 1, '#');
+        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data(), w);
+        if (plain != fast || a != a_before || b != b_before) {
+            std::abort();
+        }
     }
 }
 
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        bool fast_digits = true;
         bool plain_digits = true;
-        if (text_end(bytes.data(), p, bytes.size(), fast_digits) !=
-                detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits) ||
-            fast_digits != plain_digits) {
-            std::abort();
+        const std::size_t plain =
+            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits);
+        for (const vector_width w : all_widths) {
+            bool fast_digits = true;
+            if (width_supported(w) &&
+                (text_end(bytes.data(), p, bytes.size(), fast_digits, w) != plain ||
+                 fast_digits != plain_digits)) {
+                std::abort();
+            }
         }
     }
 }
@@ -50,10 +61,16 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     std::string b = digits_of(b_bytes);
     std::vector<char> plain(std::max(a.size(), b.size()) + 2);
     add_decimal_texts(a.data(), b.data(), plain.data());
-    memory_output streamed;
-    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != outcome::ok ||
-        streamed.text() != plain.data()) {
-        std::abort();
+    for (const vector_width w : all_widths) {
+        if (!width_supported(w)) {
+            continue;
+        }
+        memory_output streamed;
+        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w) !=
+                outcome::ok ||
+            streamed.text() != plain.data()) {
+            std::abort();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "read_token.hpp"
 #include "reference.hpp"
 #include "streamed_sum.hpp"
+#include "vector_width.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,9 +18,11 @@ namespace
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        if (digits_end(bytes.data(), p, bytes.size()) !=
-            detail::digits_end_plain(bytes.data(), p, bytes.size())) {
-            std::abort();
+        const std::size_t plain = detail::digits_end_plain(bytes.data(), p, bytes.size());
+        for (const vector_width w : all_widths) {
+            if (width_supported(w) && digits_end(bytes.data(), p, bytes.size(), w) != plain) {
+                std::abort();
+            }
         }
     }
 }
@@ -28,13 +31,18 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
 {
     const std::string a = digits_of(a_bytes);
     const std::string b = digits_of(b_bytes);
-    memory_output streamed;
-    if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get()) != outcome::ok) {
-        std::abort();
-    }
-    const std::string text = streamed.text();
-    if (text != reference::digit_sum(a, b)) {
-        std::abort();
+    const std::string text = reference::digit_sum(a, b);
+    // Every vector width this processor has.
+    for (const vector_width w : all_widths) {
+        if (!width_supported(w)) {
+            continue;
+        }
+        memory_output streamed;
+        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w) !=
+                outcome::ok ||
+            streamed.text() != text) {
+            std::abort();
+        }
     }
     if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
         memory_output rule;
