@@ -63,9 +63,12 @@ def stop_and_change(tracer, log, path, what):
             # Sent until the program goes on: a SIGCONT that comes before the stop has taken
             # hold is lost.
             stopped_at = writes_of(pid)
-            while tracer.poll() is None and writes_of(pid) == stopped_at:
-                os.kill(pid, signal.SIGCONT)
-                time.sleep(0.01)
+            try:
+                while tracer.poll() is None and writes_of(pid) == stopped_at:
+                    os.kill(pid, signal.SIGCONT)
+                    time.sleep(0.01)
+            except ProcessLookupError:
+                pass  # it went on, and has ended
             return True
         time.sleep(0.001)
     return False
