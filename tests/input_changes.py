@@ -21,6 +21,7 @@ import tempfile
 import time
 
 from cases import session
+from tracing import traced_environment
 
 A = b"123"
 B = b"4" * 300_000
@@ -89,15 +90,6 @@ def change(path, what):
         os.close(fd)
     if what == "digits, times put back":
         os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
-
-
-def traced_environment():
-    """The environment for a program under strace: LeakSanitizer, in a sanitizer build,
-    cannot work under ptrace, and would end every run with a fatal error of its own."""
-    environment = dict(os.environ)
-    options = environment.get("ASAN_OPTIONS", "")
-    environment["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
-    return environment
 
 
 def run(command, stdout_kind, what, stop_at, directory):

@@ -13,6 +13,7 @@ import sys
 import tempfile
 
 from cases import session
+from tracing import traced_environment
 
 ERRORS = ["EAGAIN", "EIO", "ENOSPC"]
 
@@ -32,15 +33,6 @@ def inputs(program):
         ("short", b"12 34\n", b"46"),
         ("long", b"1" * 5000 + b" " + b"2" * 170000 + b"\n", b"2" * 165000 + b"3" * 5000),
     ]
-
-
-def traced_environment():
-    """The environment for a program under strace: LeakSanitizer, in a sanitizer build,
-    cannot work under ptrace, and would end every run with a fatal error of its own."""
-    environment = dict(os.environ)
-    options = environment.get("ASAN_OPTIONS", "")
-    environment["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
-    return environment
 
 
 def run(command, stdin, kind, directory, inject=None):
