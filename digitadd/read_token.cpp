@@ -40,13 +40,24 @@ bool any_stranger(const char *bytes)
     return any_set(stranger);
 }
 
-// Holds more of in, once every byte held from start on has been looked at and none of them
-// is needed: they are dropped first. p, the scan's place, goes where the bytes read go.
-outcome fill_after(input &in, std::size_t start, std::size_t &p)
+// Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
+// from start on is needed, so each is dropped once looked at: however many there are, only
+// a read's worth is held.
+template <typename test> outcome skip(input &in, std::size_t start, std::size_t &p, test skipped)
 {
-    in.drop_from(start);
-    p = std::min(p, in.size());
-    return in.fill();
+    for (;;) {
+        while (p < in.size() && skipped(in.bytes()[p])) {
+            ++p;
+        }
+        if (p < in.size() || in.at_end()) {
+            return outcome::ok;
+        }
+        in.drop_from(start);
+        p = std::min(p, in.size()); // where the bytes read next go
+        if (const outcome o = in.fill(); o != outcome::ok) {
+            return o;
+        }
+    }
 }
 
 } // namespace
@@ -78,17 +89,8 @@ outcome read_token(input &in, token &t)
     t = token{};
     const std::size_t start = in.used();
     std::size_t p = start;
-    // Leading white space.
-    for (;;) {
-        while (p < in.size() && is_white_space(in.bytes()[p])) {
-            ++p;
-        }
-        if (p < in.size() || in.at_end()) {
-            break;
-        }
-        if (const outcome o = fill_after(in, start, p); o != outcome::ok) {
-            return o;
-        }
+    if (const outcome o = skip(in, start, p, is_white_space); o != outcome::ok) {
+        return o;
     }
     // The digits, as far as they have been read at a time.
     t.begin = p;

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 from cases import session
-from tracing import traced_environment
+from tracing import traced_environment, why_strace_cannot_trace
 
 A = b"123"
 B = b"4" * 300_000
@@ -188,10 +188,8 @@ def main():
     command = [args.executable]
     failures = runs = 0
     with tempfile.TemporaryDirectory() as directory:
-        try:
-            subprocess.run(["strace", "-o", "/dev/null", "true"], check=True)
-        except (OSError, subprocess.CalledProcessError) as error:
-            print(f"skipped: strace cannot trace here ({error})")
+        if reason := why_strace_cannot_trace():
+            print(f"skipped: {reason}")
             return 77
         for stdout_kind in STDOUTS:
             for what in CHANGES:

@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 from cases import session
-from tracing import traced_environment
+from tracing import traced_environment, why_strace_cannot_trace
 
 ERRORS = ["EAGAIN", "EIO", "ENOSPC"]
 
@@ -75,11 +75,8 @@ def main():
     message = f"{args.program}: cannot write standard output: ".encode()
 
     with tempfile.TemporaryDirectory() as directory:
-        try:
-            if run(["true"], b"", "pipe", directory)[0] != 0:
-                raise OSError("strace cannot trace here")
-        except OSError as error:
-            print(f"skipped: {error}")
+        if reason := why_strace_cannot_trace():
+            print(f"skipped: {reason}")
             return 77
         failures = runs = 0
         for name, stdin, wanted in inputs(args.program):
