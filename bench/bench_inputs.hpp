@@ -1,7 +1,7 @@
 // What the benchmarks of the adders work on: random operands, and the null device to write to.
 #pragma once
 
-#include "vector_width.hpp"
+#include "digits/vector_width.hpp"
 
 #include <benchmark/benchmark.h>
 

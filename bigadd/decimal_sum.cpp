@@ -2,8 +2,8 @@
 #include "decimal_sum.hpp"
 
 #include "decimal_text.hpp"
+#include "digits/streamed_sum.hpp"
 #include "output.hpp"
-#include "streamed_sum.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The rule of adding decimal texts as done on paper, and its fast form from the right.
 #include "decimal_text.hpp"
 
-#include "digit_steps.hpp"
-#include "eight_digits.hpp"
+#include "digits/digit_steps.hpp"
+#include "digits/eight_digits.hpp"
 
 #include <algorithm>
 #include <cstdint>

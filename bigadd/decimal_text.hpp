@@ -1,7 +1,7 @@
 // Addition of non-negative integers held as decimal texts, in buffers the caller owns.
 #pragma once
 
-#include "vector_width.hpp"
+#include "digits/vector_width.hpp"
 
 #include <cstddef>
 

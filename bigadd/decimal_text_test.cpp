@@ -1,9 +1,9 @@
 // Tests of the ways of adding decimal texts, which must all give the same bytes.
 #include "decimal_sum.hpp"
 #include "decimal_text.hpp"
+#include "digits/streamed_sum.hpp"
 #include "output.hpp"
 #include "read_token.hpp"
-#include "streamed_sum.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-const char input_changed_line[] = "bigadd: standard input changed while it was read\n";
+const char input_changed_line[] = PROGRAM_NAME ": standard input changed while it was read\n";
 
 int fail(const input &in, outcome o, int error)
 {
@@ -29,7 +29,7 @@ int fail(const input &in, outcome o, int error)
     }
     // Made here, not by stdio, which may have no memory left for a buffer of its own.
     char line[256];
-    std::snprintf(line, sizeof line, "bigadd: %s%s%s\n", what, cause != nullptr ? ": " : "",
+    std::snprintf(line, sizeof line, PROGRAM_NAME ": %s%s%s\n", what, cause != nullptr ? ": " : "",
                   cause != nullptr ? cause : "");
     write_error_line(line);
     return 1;

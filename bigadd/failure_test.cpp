@@ -1,6 +1,6 @@
 // Tests of the one way a run fails: the line it writes, and a change that explains a failure.
 #include "failure.hpp"
-#include "input.hpp"
+#include "input/input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 
@@ -57,7 +57,7 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
     const input in;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(line_of(in, c.o, c.error), "bigadd: " + c.what + "\n");
+        EXPECT_EQ(line_of(in, c.o, c.error), PROGRAM_NAME ": " + c.what + "\n");
     }
 }
 
@@ -75,7 +75,7 @@ TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
     ASSERT_EQ(read_token(in, a), outcome::ok);
     EXPECT_FALSE(a.all_digits);
     EXPECT_EQ(line_of(in, outcome::write_failed, EIO),
-              "bigadd: standard input changed while it was read\n");
+              PROGRAM_NAME ": standard input changed while it was read\n");
 }
 #endif
 

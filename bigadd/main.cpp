@@ -1,7 +1,7 @@
 // bigadd: prompts for a and b, echoes them and prints their sum, added as done on paper.
 #include "decimal_sum.hpp"
 #include "failure.hpp"
-#include "input.hpp"
+#include "input/input.hpp"
 #include "output.hpp"
 #include "prompt.hpp"
 #include "read_token.hpp"

@@ -1,9 +1,9 @@
 // Reading tokens as scanf's "%s" does, from the input held as one run of bytes.
 #pragma once
 
-#include "input.hpp"
+#include "digits/vector_width.hpp"
+#include "input/input.hpp"
 #include "outcome.hpp"
-#include "vector_width.hpp"
 
 #include <cstddef>
 

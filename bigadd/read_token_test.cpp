@@ -1,5 +1,5 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
-#include "input.hpp"
+#include "input/input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"

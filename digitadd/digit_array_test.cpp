@@ -1,7 +1,7 @@
 // Tests of the ways of adding digits, which must all write the same bytes.
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
-#include "streamed_sum.hpp"
+#include "digits/streamed_sum.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
 

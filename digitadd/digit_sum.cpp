@@ -2,7 +2,7 @@
 #include "digit_sum.hpp"
 
 #include "digit_array.hpp"
-#include "streamed_sum.hpp"
+#include "digits/streamed_sum.hpp"
 
 outcome write_digit_sum(std::span<const char> bytes, const token &a, const token &b, std::FILE *out)
 {

@@ -1,7 +1,7 @@
 // The one way a run fails: a line on standard error naming the program, and status 1.
 #pragma once
 
-#include "input.hpp"
+#include "input/input.hpp"
 #include "outcome.hpp"
 
 // The line told when standard input changed while it was read; also what the input's fault

@@ -1,7 +1,7 @@
 // digitadd: reads a and b and writes only the digits of their sum, added as digit arrays.
 #include "digit_sum.hpp"
 #include "failure.hpp"
-#include "input.hpp"
+#include "input/input.hpp"
 #include "output.hpp"
 #include "read_token.hpp"
 

@@ -1,8 +1,8 @@
 // The token scan: reading tokens the way scanf's "%s" does, 64 bytes at a step.
 #include "read_token.hpp"
 
-#include "digit_scan.hpp"
-#include "eight_digits.hpp"
+#include "digits/digit_scan.hpp"
+#include "digits/eight_digits.hpp"
 
 #include <algorithm>
 #include <cstdint>

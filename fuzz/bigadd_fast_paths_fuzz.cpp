@@ -1,10 +1,10 @@
 // bigadd's fast paths against the plain rules they stand in for, on operands from the input.
 #include "decimal_text.hpp"
+#include "digits/streamed_sum.hpp"
+#include "digits/vector_width.hpp"
 #include "memory_input.hpp"
 #include "operands.hpp"
 #include "read_token.hpp"
-#include "streamed_sum.hpp"
-#include "vector_width.hpp"
 
 #include <algorithm>
 #include <cstdint>

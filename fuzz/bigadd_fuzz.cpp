@@ -1,6 +1,6 @@
 // bigadd's reading and adding against the reference, the input mapped and read.
 #include "decimal_sum.hpp"
-#include "input.hpp"
+#include "input/input.hpp"
 #include "memory_input.hpp"
 #include "output.hpp"
 #include "read_token.hpp"

@@ -1,11 +1,11 @@
 // digitadd's fast paths against the plain rules they stand in for, on operands from the input.
 #include "digit_array.hpp"
+#include "digits/streamed_sum.hpp"
+#include "digits/vector_width.hpp"
 #include "memory_input.hpp"
 #include "operands.hpp"
 #include "read_token.hpp"
 #include "reference.hpp"
-#include "streamed_sum.hpp"
-#include "vector_width.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // digitadd's reading and adding against the reference, the input mapped and read.
 #include "digit_sum.hpp"
-#include "input.hpp"
+#include "input/input.hpp"
 #include "memory_input.hpp"
 #include "read_token.hpp"
 #include "reference.hpp"

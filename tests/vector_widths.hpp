@@ -1,7 +1,7 @@
 // The vector widths this processor has, for tests to run every one of them.
 #pragma once
 
-#include "vector_width.hpp"
+#include "digits/vector_width.hpp"
 
 #include <vector>
 

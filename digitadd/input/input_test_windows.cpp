@@ -26,7 +26,7 @@ namespace
 {
 
 constexpr input_way every_way[] = {input_way::best, input_way::read, input_way::read_into_region};
-constexpr char changed[] = "digitadd: changed\n";
+constexpr char changed[] = PROGRAM_NAME ": changed\n";
 constexpr std::size_t mib = std::size_t{1} << 20;
 // Where a long input read as it comes moves from the buffer into the region.
 constexpr std::size_t region_from = 2 * mib;
@@ -343,7 +343,7 @@ TEST(input_windows_death, ends_the_run_on_an_in_page_error_in_the_view)
                 raise_in_page_error(last ? view.data() + view.size() - 1 : view.data());
                 std::_Exit(3);
             },
-            testing::ExitedWithCode(1), "^digitadd: changed\r?\n$");
+            testing::ExitedWithCode(1), "^" PROGRAM_NAME ": changed\r?\n$");
     }
 }
 

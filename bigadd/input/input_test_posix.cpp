@@ -36,12 +36,12 @@ namespace
 #define SKIP_WHERE_THE_FAULT_ADDRESS_IS_WRONG()
 #endif
 
-// Opens in on f, mapped, a fault in the mapping ending the run with "bigadd: changed",
+// Opens in on f, mapped, a fault in the mapping ending the run with "PROGRAM: changed",
 // and standard error sent to error where given; exits 2 where that cannot be done.
 void open_mapped(input &in, const scratch_file &f, const scratch_file *error = nullptr)
 {
     in.open(f.descriptor());
-    in.end_run_on_fault("bigadd: changed\n");
+    in.end_run_on_fault(PROGRAM_NAME ": changed\n");
     if (in.held_in() != holding::mapping ||
         (error != nullptr && dup2(error->descriptor(), STDERR_FILENO) < 0)) {
         std::_Exit(2);
@@ -75,7 +75,7 @@ TEST(input_death, ends_the_run_when_a_mapped_file_is_cut)
             read_when_cut(in, f);
         },
         testing::ExitedWithCode(1), "");
-    EXPECT_EQ(error.contents(), "bigadd: changed\n");
+    EXPECT_EQ(error.contents(), PROGRAM_NAME ": changed\n");
 }
 
 // A parent may hand SIGBUS on blocked; the fault must still be told, not kill the run.
@@ -93,7 +93,7 @@ TEST(input_death, tells_the_fault_when_sigbus_was_blocked)
             open_mapped(in, f);
             read_when_cut(in, f);
         },
-        testing::ExitedWithCode(1), "^bigadd: changed\n$");
+        testing::ExitedWithCode(1), "^" PROGRAM_NAME ": changed\n$");
 }
 
 // A SIGBUS that is no fault in the mapping is not explained as one. (Standard error goes to
