@@ -3,6 +3,8 @@
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(STATIC_RUNTIME "Link the C++ runtime statically into the programs" ON)
 option(MEMORY_LIMIT_TESTS "Run the cases that limit the address space (not under sanitizers)" ON)
+option(X86_PROCESSOR_TESTS
+    "Run the end-to-end cases under qemu-user as x86-64 processors of fewer vector widths too" OFF)
 option(BUILD_BENCHMARKS "Build the micro-benchmarks where Google Benchmark is found" ON)
 option(BUILD_FUZZERS "Build the libFuzzer targets (clang)" OFF)
 

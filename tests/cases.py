@@ -2,6 +2,7 @@
 output, and the exit status. In expected output b"\\n" stands for the program's line end, which
 the runner is told (a Windows build writes CR LF)."""
 
+import random
 import signal
 from dataclasses import dataclass
 from typing import Optional
@@ -331,6 +332,57 @@ for program_name in ("bigadd", "digitadd"):
         Case(program_name, "a file an earlier reader has read to its end", b"123 456\n",
              EMPTY_OUTPUT[program_name], stdin_kind="file", stdin_offset=8, rest=b""),
     ]
+
+
+# Both programs: long operands of digits in no order that a register's width divides, with
+# carries that run across many registers, which is where the widest ways of adding are taken.
+# Their sums come from decimal_sum below, apart from the programs.
+def digit_run(length, seed):
+    """length digits, the same on every run, repeating only every 997."""
+    block = bytes(random.Random(seed).choices(b"0123456789", k=997))
+    return (block * (length // len(block) + 1))[:length]
+
+
+def decimal_sum(a, b):
+    """The digits of a + b as the programs write them: as long as the longer operand, and one
+    digit longer where a carry comes out of the last. Added 18 digits at a time."""
+    width = max(len(a), len(b))
+    a, b = a.rjust(width, b"0"), b.rjust(width, b"0")
+    pieces = []
+    carry = 0
+    for end in range(width, 0, -18):
+        start = max(end - 18, 0)
+        carry, piece = divmod(int(a[start:end]) + int(b[start:end]) + carry, 10 ** (end - start))
+        pieces.append(b"%0*d" % (end - start, piece))
+    if carry:
+        pieces.append(b"1")
+    return b"".join(reversed(pieces))
+
+
+def carried_across(a, b, at, length):
+    """a and b with a carry made at digit at from the right, which runs through length digits
+    of sum 9 above it."""
+    a, b = bytearray(a), bytearray(b)
+    a[-1 - at] = b[-1 - at] = ord("5")
+    for i in range(at + 1, at + 1 + length):
+        b[-1 - i] = ord("9") - a[-1 - i] + ord("0")
+    return bytes(a), bytes(b)
+
+
+LONG_B = digit_run(400_013, 2)
+# a's digits just above b's are nines, so that the carry out of b's top runs on through them.
+LONG_A = digit_run(600_007 - 400_013 - 500, 1) + b"9" * 500 + digit_run(400_013, 3)
+LONG_A, LONG_B = carried_across(LONG_A, LONG_B, 100_000, 3000)
+LONG_A, LONG_B = carried_across(LONG_A, LONG_B, 400_013 - 700, 699)
+for long_program in ("bigadd", "digitadd"):
+    for long_name, long_a, long_b, long_file in (
+            ("long operands of mixed digits from a pipe", LONG_A, LONG_B, False),
+            ("long operands of mixed digits from a pipe, b the longer", LONG_B, LONG_A, False),
+            ("long operands of mixed digits from a file", LONG_A, LONG_B, True)):
+        long_sum = decimal_sum(long_a, long_b)
+        CASES.append(Case(long_program, long_name, long_a + b"\n" + long_b + b"\nrest\n",
+                          session(long_a, long_b, long_sum) if long_program == "bigadd"
+                          else long_sum, rest=b"\nrest\n" if long_file else None))
 
 
 # The tokens that Windows' text mode gives, which a Windows build read files and pipes in

@@ -1,5 +1,8 @@
 // Which vector widths this processor has, asked once per run, and only when needed.
 #include "vector_width.hpp"
+#include "processor_answers.hpp"
+
+#include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -11,57 +14,41 @@ namespace
 #if defined(__x86_64__) || defined(__i386__)
 // The processor's answers, got with cpuid itself rather than __builtin_cpu_supports, whose
 // start-up code asks at every start: cpuid can trap to a hypervisor, and a short run would
-// pay for the answers it never uses (README, Benchmarks). A width needs the processor's
-// instructions and the system's saving of its registers (XCR0's bits for them).
+// pay for the answers it never uses (README, Benchmarks).
+class this_processor final : public processor
+{
+  public:
+    cpuid_words cpuid(unsigned leaf, unsigned subleaf) override
+    {
+        cpuid_words w;
+        __cpuid_count(leaf, subleaf, w.eax, w.ebx, w.ecx, w.edx);
+        return w;
+    }
+
+    std::uint64_t xgetbv(unsigned index) override
+    {
+        unsigned low = 0;
+        unsigned high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(index));
+        return (std::uint64_t{high} << 32) | low;
+    }
+};
+
 #if defined(__x86_64__)
 constexpr bool registers_of_64_bits = true;
 #else
-constexpr bool registers_of_64_bits = false; // which AVX-512's 64-bit masks want
+constexpr bool registers_of_64_bits = false;
 #endif
 
-struct features {
-    bool sse2 = false;
-    bool avx2 = false;
-    bool avx512 = false;
-};
-
-features ask_the_processor()
+width_set ask_this_processor()
 {
-    features f;
-    unsigned eax = 0;
-    unsigned ebx = 0;
-    unsigned ecx = 0;
-    unsigned edx = 0;
-    __cpuid(0, eax, ebx, ecx, edx);
-    const unsigned max_leaf = eax;
-    if (max_leaf < 1) {
-        return f;
-    }
-    __cpuid(1, eax, ebx, ecx, edx);
-    f.sse2 = (edx & (1U << 26)) != 0;
-    const bool os_saves = (ecx & (1U << 27)) != 0; // OSXSAVE: XCR0 can be read
-    const bool avx = (ecx & (1U << 28)) != 0;
-    if (max_leaf < 7 || !os_saves || !avx) {
-        return f;
-    }
-    unsigned xcr0 = 0;
-    unsigned xcr0_high = 0;
-    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    const bool ymm_saved = (xcr0 & 0x6U) == 0x6U;   // SSE and AVX state
-    const bool zmm_saved = (xcr0 & 0xe6U) == 0xe6U; // and the AVX-512 mask and upper state
-    f.avx2 = ymm_saved && (ebx & (1U << 5)) != 0;
-    const bool avx512f = (ebx & (1U << 16)) != 0;
-    const bool avx512bw = (ebx & (1U << 30)) != 0;
-    const bool avx512vbmi = (ecx & (1U << 1)) != 0;
-    f.avx512 = registers_of_64_bits && f.avx2 && zmm_saved && avx512f && avx512bw && avx512vbmi;
-    return f;
+    this_processor p;
+    return widths_allowed(ask(p), registers_of_64_bits);
 }
-
-const features &here()
+#else
+width_set ask_this_processor()
 {
-    static const features f = ask_the_processor();
-    return f;
+    return width_bit(vector_width::words);
 }
 #endif
 
@@ -69,24 +56,8 @@ const features &here()
 
 bool width_supported(vector_width w)
 {
-    switch (w) {
-    case vector_width::words:
-        return true;
-#if defined(__x86_64__) || defined(__i386__)
-    case vector_width::sse2:
-        return here().sse2;
-    case vector_width::avx2:
-        return here().avx2;
-    case vector_width::avx512:
-        return here().avx512;
-#else
-    case vector_width::sse2:
-    case vector_width::avx2:
-    case vector_width::avx512:
-        return false;
-#endif
-    }
-    return false;
+    static const width_set here = ask_this_processor();
+    return (here & width_bit(w)) != 0;
 }
 
 vector_width best_width()
