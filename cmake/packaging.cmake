@@ -42,10 +42,12 @@ function(install_gzipped source name destination)
 endfunction()
 
 # Windows: decimal-adders-<version>-win32.zip, the programs, a read-me and the licence at its
-# top, the licence with CR LF line ends for Notepad.
+# top, in no folder of their own: Explorer's Extract All makes one named after the zip, and
+# the read-me says so. The licence has CR LF line ends for Notepad.
 if(WIN32)
     set(CPACK_PACKAGING_INSTALL_PREFIX "")
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
         NEWLINE_STYLE CRLF)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
