@@ -3,35 +3,66 @@
 set(CPACK_PACKAGE_NAME decimal-adders)
 set(CPACK_PACKAGE_VENDOR "decimal-adders")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "adders of long non-negative decimal integers")
+# The lines as Debian's control file shows them, each within lintian's 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Two console programs that add non-negative decimal integers of any length that memory\n\
-allows. bigadd prompts for a and b in Chinese (GBK), echoes them and prints their sum,\n\
-adding the digit characters as done on paper; digitadd reads a and b silently and writes\n\
-only the digits of their sum, rejecting operands that are not decimal numbers.")
+    "Two console programs that add non-negative decimal integers of any length\n\
+that memory allows. bigadd prompts for a and b in Chinese (GBK), echoes them\n\
+and prints their sum, adding the digit characters as done on paper; digitadd\n\
+reads a and b silently and writes only the digits of their sum, rejecting\n\
+operands that are not decimal numbers.")
 set(CPACK_PACKAGE_CONTACT "decimal-adders maintainers <maintainers@users.noreply.c-seed-4cf41b4e.example>"
     CACHE STRING "Who answers for the packages (the Debian package's maintainer field)")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
-# Debian: name_version_arch.deb, installed under /usr, its library dependencies computed.
+# Debian: name_version_arch.deb, installed under /usr, its library dependencies computed. Its
+# packaging is part of these sources, which makes it what Debian calls a native package: no
+# Debian revision in its version, and its one changelog installed as changelog.gz.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
+# Installs source as name.gz in destination, compressed at build time as Debian wants a
+# changelog: gzip -9, and -n to keep the name and time out, so that each build makes the same
+# bytes.
+function(install_gzipped source name destination)
+    if(NOT GZIP_PROGRAM)
+        message(FATAL_ERROR "gzip is needed to install the changelogs")
+    endif()
+    set(file ${PROJECT_BINARY_DIR}/packaging/${name})
+    add_custom_command(OUTPUT ${file}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${file}
+        COMMAND ${GZIP_PROGRAM} -9nf ${file}
+        DEPENDS ${source}
+        VERBATIM)
+    string(REPLACE "." "_" target ${name}_gz)
+    add_custom_target(${target} ALL DEPENDS ${file}.gz)
+    install(FILES ${file}.gz DESTINATION ${destination})
+endfunction()
+
 # Windows: decimal-adders-<version>-win32.zip, the programs, a read-me and the licence at its
-# top, the licence with CR LF line ends for Notepad.
+# top, in no folder of their own: Explorer's Extract All makes one named after the zip, and
+# the read-me says so. The licence has CR LF line ends for Notepad.
 if(WIN32)
     set(CPACK_PACKAGING_INSTALL_PREFIX "")
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
         NEWLINE_STYLE CRLF)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
         ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
-    # Debian's place and machine-readable form for the licence, which Debian policy asks for.
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+    # Debian's place and machine-readable form for the licence, which Debian policy asks for,
+    # and Debian's form of the changelog, with this version and maintainer filled in.
+    set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${doc_dir})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
+        ${PROJECT_BINARY_DIR}/packaging/changelog.in @ONLY)
+    install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog.in changelog ${doc_dir})
+    # The lintian tags the package keeps, with why, where lintian looks for them.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${CPACK_PACKAGE_NAME})
 endif()
 
 include(CPack)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Installs the Debian package into a scratch root and unpacks the Windows zip, then runs the
-installed programs on the example: 123 and 456 give 579. The Windows programs run under Wine,
-in a Wine prefix of their own. Each package must hold the licence: the .deb as Debian's
-machine-readable copyright file, the zip as a LICENSE.txt with CR LF line ends."""
+installed programs on the example: 123 and 456 give 579. The zip is unpacked and run as its
+README.txt says: into a folder of its own named after it, as Explorer's Extract All does, and
+each program typed by name at a Command Prompt in that folder (Wine's cmd, in a Wine prefix
+of its own). Each package must hold the licence: the .deb as Debian's machine-readable
+copyright file, the zip as a LICENSE.txt with CR LF line ends."""
 
 import argparse
 import glob
@@ -21,9 +23,9 @@ COPYRIGHT_FORMAT = b"Format: https://www.debian.org/doc/packaging-manuals/copyri
 EXPECTED = {"bigadd": session(b"123", b"456", b"579"), "digitadd": b"579"}
 
 
-def check_run(label, command, expected, environment=None):
+def check_run(label, command, expected, environment=None, directory=None):
     done = subprocess.run(command, input=EXAMPLE, capture_output=True, env=environment,
-                          timeout=120, check=False)
+                          cwd=directory, timeout=120, check=False)
     if done.stdout != expected or done.returncode != 0:
         print(f"FAIL {label}: status {done.returncode}, output {done.stdout!r}, "
               f"expected {expected!r}; standard error {done.stderr[:300]!r}")
@@ -55,14 +57,46 @@ def check_deb(deb, directory):
         print(f"FAIL {copyright_file} is not the MIT (Expat) licence in Debian's copyright format")
         return False
     print(f"ok   copyright file in {os.path.basename(deb)}")
-    return ok
+    return check_changelog(deb, root) and ok
+
+
+def check_changelog(deb, root):
+    """The .deb's changelog, gzipped as Debian wants (-9, no name or time), begins with an entry
+    for the package's version, and CHANGELOG.md has a section for that version too."""
+    version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True,
+                             check=True, text=True).stdout.strip()
+    changelog = os.path.join(root, "usr/share/doc/decimal-adders/changelog.gz")
+    if not os.path.isfile(changelog):
+        print(f"FAIL {deb} holds no /usr/share/doc/decimal-adders/changelog.gz")
+        return False
+    with open(changelog, "rb") as f:
+        header = f.read(10)
+    # The gzip header: flags (no FNAME), the time (zero), 2 for the slowest compression.
+    if header[3] != 0 or header[4:8] != bytes(4) or header[8] != 2:
+        print(f"FAIL {changelog} is not compressed as gzip -9n does")
+        return False
+    with gzip.open(changelog) as f:
+        first = f.readline()
+    if not first.startswith(f"decimal-adders ({version}) ".encode()):
+        print(f"FAIL {changelog} begins {first!r}, not with an entry for {version}")
+        return False
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CHANGELOG.md"),
+              encoding="utf-8") as f:
+        if not any(line.startswith(f"## {version} ") for line in f):
+            print(f"FAIL CHANGELOG.md has no section for {version}")
+            return False
+    print(f"ok   changelog of {version} in {os.path.basename(deb)} and CHANGELOG.md")
+    return True
 
 
 def check_zip(archive, directory):
-    unpacked = os.path.join(directory, "zip")
+    top = os.path.join(directory, os.path.basename(archive)[:-len(".zip")])
     with zipfile.ZipFile(archive) as z:
-        z.extractall(unpacked)
-    top = os.path.join(unpacked, os.path.basename(archive)[:-len(".zip")])
+        nested = [name for name in z.namelist() if "/" in name or "\\" in name]
+        if nested:
+            print(f"FAIL {archive} holds {nested[0]}, not at its top as its README.txt says")
+            return False
+        z.extractall(top)
     if not os.path.isfile(os.path.join(top, "README.txt")):
         print(f"FAIL {archive} holds no README.txt at its top")
         return False
@@ -82,9 +116,9 @@ def check_zip(archive, directory):
     ok = True
     try:
         for program, expected in EXPECTED.items():
-            ok &= check_run(f"{program}.exe from {os.path.basename(archive)}",
-                            ["wine", os.path.join(top, program + ".exe")],
-                            expected.replace(b"\n", b"\r\n"), environment)
+            ok &= check_run(f"{program} typed at a Command Prompt in {os.path.basename(top)}",
+                            ["wine", "cmd", "/c", program],
+                            expected.replace(b"\n", b"\r\n"), environment, top)
     finally:
         subprocess.run(["wineserver", "--kill"], env=environment, check=False)
     return ok
