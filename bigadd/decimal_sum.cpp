@@ -6,6 +6,7 @@
 #include "output.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,7 +99,7 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
 {
     if (!write_line("a:", sum.a, sum.la, out) || !write_line("b:", sum.b, sum.lb, out) ||
         std::fputs("a+b:", out) < 0) {
-        return outcome::write_failed;
+        return {outcome::write_failed, errno};
     }
     if (sum.way == adding::streamed) {
         if (const outcome o = write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out);
@@ -106,7 +107,10 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
             return o;
         }
     } else if (!write_text(sum.text, std::strlen(sum.text), out)) {
-        return outcome::write_failed;
+        return {outcome::write_failed, errno};
     }
-    return std::fputs(line_end, out) >= 0 ? outcome::ok : outcome::write_failed;
+    if (std::fputs(line_end, out) < 0) {
+        return {outcome::write_failed, errno};
+    }
+    return outcome::ok;
 }

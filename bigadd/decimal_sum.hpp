@@ -43,5 +43,6 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
 
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
-// the operand look whole. Gives write_failed, with errno telling why, or input_changed.
+// the operand look whole. Gives write_failed, with the failed write's errno, or
+// input_changed.
 outcome write_run(const decimal_sum &sum, std::FILE *out);

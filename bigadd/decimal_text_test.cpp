@@ -360,7 +360,9 @@ TEST(write_run, tells_a_write_that_failed_once)
     ASSERT_EQ(make_sum(s.bytes, s.a, s.b, sum), outcome::ok);
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(write_run(sum, out), outcome::write_failed);
+    const outcome o = write_run(sum, out);
+    EXPECT_EQ(o, outcome::write_failed);
+    EXPECT_EQ(o.error, EAGAIN) << "the cause is the failed write's";
     std::fclose(out);
 }
 #endif

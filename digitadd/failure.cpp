@@ -8,7 +8,7 @@
 
 const char input_changed_line[] = PROGRAM_NAME ": standard input changed while it was read\n";
 
-int fail(const input &in, outcome o, int error)
+int fail(const input &in, outcome o)
 {
     // A change explains whatever else went wrong: a file cut in its last page, for one, reads
     // as zero bytes past its new end, which the scan takes for no digits.
@@ -20,14 +20,15 @@ int fail(const input &in, outcome o, int error)
     const char *cause = nullptr;
     if (o == outcome::read_failed) {
         what = "cannot read standard input";
-        cause = std::strerror(error);
     } else if (o == outcome::write_failed) {
         what = "cannot write standard output";
-        cause = std::strerror(error);
     } else if (o == outcome::a_not_decimal) {
         what = "operand a is not a decimal number";
     } else if (o == outcome::b_not_decimal) {
         what = "operand b is not a decimal number";
+    }
+    if ((o == outcome::read_failed || o == outcome::write_failed) && o.error != 0) {
+        cause = std::strerror(o.error);
     }
     // Made here, not by stdio, which may have no memory left for a buffer of its own.
     char line[256];

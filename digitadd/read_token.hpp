@@ -20,8 +20,8 @@ struct token {
 // takes every character up to the next white space or the end of input as the token. The
 // white space that ends it stays unread; a read takes whatever is there, so it waits only
 // when nothing is. End of input before a token gives an empty token and is no error. The
-// white space skipped is not held. Gives read_failed, with errno telling why, and no_memory
-// when the input does not fit.
+// white space skipped is not held. Gives read_failed, with the failed read's errno, and
+// no_memory when the input does not fit.
 outcome read_token(input &in, token &t);
 
 // The end of the run of digits from bytes[p], at most end: the first byte that is not a
