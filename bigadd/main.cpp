@@ -72,5 +72,10 @@ int main()
     if (in.changed()) {
         return fail(in, outcome::input_changed);
     }
+    // Closed and checked, as cat does: a file system may defer a write until the close (NFS,
+    // a quota), and fail it only there.
+    if (std::fclose(stdout) != 0) {
+        return fail(in, {outcome::write_failed, errno});
+    }
     return 0;
 }
