@@ -17,9 +17,9 @@ namespace
 constexpr std::size_t plain_length = 500;
 
 // A copy of length characters at text as a zero-terminated text, for the rule to work on.
-char *copy_text(const char *text, std::size_t length)
+char *copy_text(const char *text, std::size_t length, allocation allocate)
 {
-    char *copy = static_cast<char *>(std::malloc(length + 1));
+    char *copy = static_cast<char *>(allocate(length + 1));
     if (copy != nullptr) {
         if (length > 0) {
             std::memcpy(copy, text, length);
@@ -61,6 +61,12 @@ decimal_sum::~decimal_sum()
 
 outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum)
 {
+    return make_sum(bytes, a, b, sum, [](std::size_t size) { return std::malloc(size); });
+}
+
+outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum,
+                 allocation allocate)
+{
     sum.a = bytes.data() + a.begin;
     sum.la = a.length;
     sum.b = bytes.data() + b.begin;
@@ -68,12 +74,13 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
     const std::size_t n = std::max(a.length, b.length);
     if (n <= plain_length) {
         sum.way = adding::plain;
-        sum.a_copy = copy_text(sum.a, sum.la);
-        sum.b_copy = copy_text(sum.b, sum.lb);
-        sum.text = static_cast<char *>(std::calloc(n + 2, 1));
+        sum.a_copy = copy_text(sum.a, sum.la, allocate);
+        sum.b_copy = copy_text(sum.b, sum.lb, allocate);
+        sum.text = static_cast<char *>(allocate(n + 2));
         if (sum.a_copy == nullptr || sum.b_copy == nullptr || sum.text == nullptr) {
             return outcome::no_memory;
         }
+        std::memset(sum.text, 0, n + 2);
         if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy)) {
             return outcome::input_changed;
         }
@@ -87,7 +94,7 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
         return outcome::ok;
     }
     sum.way = adding::from_the_right;
-    sum.text = static_cast<char *>(std::malloc(n + 2));
+    sum.text = static_cast<char *>(allocate(n + 2));
     if (sum.text == nullptr) {
         return outcome::no_memory;
     }

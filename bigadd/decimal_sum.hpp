@@ -41,6 +41,13 @@ struct decimal_sum {
 // what the token scan found in it. The bytes must stay in place until the sum is written.
 outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum);
 
+// What makes each block of memory that make_sum holds; std::free takes it back.
+using allocation = void *(*)(std::size_t size);
+
+// The same, the memory made by allocate: for tests to make each allocation fail in turn.
+outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum,
+                 allocation allocate);
+
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
 // the operand look whole. Gives write_failed, with the failed write's errno, or
