@@ -8,8 +8,8 @@ a write in the middle of its output (strace's injection of SIGSTOP), changed, an
 
 Where output is another file, the input is mapped, and a change must end the run with the
 line saying that standard input changed, status 1. Where it is the same file, the input is
-read, not mapped, as far as b's end before anything is written, so the run gives the bytes of a run on a copy of the
-file, status 0, written where a run on a copy writes them.
+read, not mapped, as far as b's end before anything is written, so the run gives the bytes
+of a run on a copy of the file, status 0, written where a run on a copy writes them.
 
 Then a file that an earlier reader of the same descriptor has read to its end is appended to
 as the run starts (stopped at its first lseek, where it takes the offset, after it took the
