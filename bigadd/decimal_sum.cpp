@@ -13,7 +13,8 @@
 namespace
 {
 
-// Operands this long or shorter are what the program was first made for.
+// Operands this long or shorter are added by the rule as given, on copies: at this length its
+// reversals and copies cost nothing worth measuring.
 constexpr std::size_t plain_length = 500;
 
 // A copy of length characters at text as a zero-terminated text, for the rule to work on.

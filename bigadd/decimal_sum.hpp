@@ -9,9 +9,9 @@
 #include <span>
 
 // The ways of adding, which all give the same bytes:
-// - plain: both operands of at most 500 characters, what the program was first made for;
-//   copies of them, added by the rule as given, whose reversals cost nothing at that size,
-//   and echoed, so that the echo and the sum are of the same bytes;
+// - plain: both operands of at most 500 characters; copies of them, added by the rule as
+//   given, whose reversals cost nothing at that size, and echoed, so that the echo and the
+//   sum are of the same bytes;
 // - streamed: a longer one, both of digits only; the sum added from the top down as it is
 //   written, holding neither copies nor the sum;
 // - from_the_right: a longer one, and a character other than a digit in either; added from

@@ -1,4 +1,5 @@
-// Standard input as one run of bytes, mapped or read, so that no token is copied.
+// Standard input as one run of bytes, mapped or read, so that a long token is added where
+// it lies, never copied.
 #pragma once
 
 #include "outcome.hpp"
