@@ -9,6 +9,17 @@
 
 const char input_changed_line[] = PROGRAM_NAME ": standard input changed while it was read\n";
 
+namespace
+{
+
+// What errno error tells, or none where no call told a cause: none is made up.
+const char *cause_of(int error)
+{
+    return error != 0 ? std::strerror(error) : nullptr;
+}
+
+} // namespace
+
 int fail(const input &in, outcome o)
 {
     // A change explains whatever else went wrong: an echo written from a mapped input, for
@@ -24,11 +35,10 @@ int fail(const input &in, outcome o)
     const char *cause = nullptr;
     if (o == outcome::read_failed) {
         what = "cannot read standard input";
+        cause = cause_of(o.error);
     } else if (o == outcome::write_failed) {
         what = "cannot write standard output";
-    }
-    if ((o == outcome::read_failed || o == outcome::write_failed) && o.error != 0) {
-        cause = std::strerror(o.error);
+        cause = cause_of(o.error);
     }
     // Made here, not by stdio, which may have no memory left for a buffer of its own.
     char line[256];

@@ -8,6 +8,17 @@
 
 const char input_changed_line[] = PROGRAM_NAME ": standard input changed while it was read\n";
 
+namespace
+{
+
+// What errno error tells, or none where no call told a cause: none is made up.
+const char *cause_of(int error)
+{
+    return error != 0 ? std::strerror(error) : nullptr;
+}
+
+} // namespace
+
 int fail(const input &in, outcome o)
 {
     // A change explains whatever else went wrong: a file cut in its last page, for one, reads
@@ -20,15 +31,14 @@ int fail(const input &in, outcome o)
     const char *cause = nullptr;
     if (o == outcome::read_failed) {
         what = "cannot read standard input";
+        cause = cause_of(o.error);
     } else if (o == outcome::write_failed) {
         what = "cannot write standard output";
+        cause = cause_of(o.error);
     } else if (o == outcome::a_not_decimal) {
         what = "operand a is not a decimal number";
     } else if (o == outcome::b_not_decimal) {
         what = "operand b is not a decimal number";
-    }
-    if ((o == outcome::read_failed || o == outcome::write_failed) && o.error != 0) {
-        cause = std::strerror(o.error);
     }
     // Made here, not by stdio, which may have no memory left for a buffer of its own.
     char line[256];
