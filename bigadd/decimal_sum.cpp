@@ -6,19 +6,21 @@
 #include "output.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
 
-// Operands this long or shorter are what the program was first made for.
+// Operands this long or shorter are added by the rule as given, on copies: at this length its
+// reversals and copies cost nothing worth measuring.
 constexpr std::size_t plain_length = 500;
 
 // A copy of length characters at text as a zero-terminated text, for the rule to work on.
-char *copy_text(const char *text, std::size_t length)
+char *copy_text(const char *text, std::size_t length, allocation allocate)
 {
-    char *copy = static_cast<char *>(std::malloc(length + 1));
+    char *copy = static_cast<char *>(allocate(length + 1));
     if (copy != nullptr) {
         if (length > 0) {
             std::memcpy(copy, text, length);
@@ -60,6 +62,12 @@ decimal_sum::~decimal_sum()
 
 outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum)
 {
+    return make_sum(bytes, a, b, sum, [](std::size_t size) { return std::malloc(size); });
+}
+
+outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum,
+                 allocation allocate)
+{
     sum.a = bytes.data() + a.begin;
     sum.la = a.length;
     sum.b = bytes.data() + b.begin;
@@ -67,12 +75,13 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
     const std::size_t n = std::max(a.length, b.length);
     if (n <= plain_length) {
         sum.way = adding::plain;
-        sum.a_copy = copy_text(sum.a, sum.la);
-        sum.b_copy = copy_text(sum.b, sum.lb);
-        sum.text = static_cast<char *>(std::calloc(n + 2, 1));
+        sum.a_copy = copy_text(sum.a, sum.la, allocate);
+        sum.b_copy = copy_text(sum.b, sum.lb, allocate);
+        sum.text = static_cast<char *>(allocate(n + 2));
         if (sum.a_copy == nullptr || sum.b_copy == nullptr || sum.text == nullptr) {
             return outcome::no_memory;
         }
+        std::memset(sum.text, 0, n + 2);
         if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy)) {
             return outcome::input_changed;
         }
@@ -86,7 +95,7 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
         return outcome::ok;
     }
     sum.way = adding::from_the_right;
-    sum.text = static_cast<char *>(std::malloc(n + 2));
+    sum.text = static_cast<char *>(allocate(n + 2));
     if (sum.text == nullptr) {
         return outcome::no_memory;
     }
@@ -98,7 +107,7 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
 {
     if (!write_line("a:", sum.a, sum.la, out) || !write_line("b:", sum.b, sum.lb, out) ||
         std::fputs("a+b:", out) < 0) {
-        return outcome::write_failed;
+        return {outcome::write_failed, errno};
     }
     if (sum.way == adding::streamed) {
         if (const outcome o = write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out);
@@ -106,7 +115,10 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
             return o;
         }
     } else if (!write_text(sum.text, std::strlen(sum.text), out)) {
-        return outcome::write_failed;
+        return {outcome::write_failed, errno};
     }
-    return std::fputs(line_end, out) >= 0 ? outcome::ok : outcome::write_failed;
+    if (std::fputs(line_end, out) < 0) {
+        return {outcome::write_failed, errno};
+    }
+    return outcome::ok;
 }

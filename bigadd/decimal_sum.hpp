@@ -9,9 +9,9 @@
 #include <span>
 
 // The ways of adding, which all give the same bytes:
-// - plain: both operands of at most 500 characters, what the program was first made for;
-//   copies of them, added by the rule as given, whose reversals cost nothing at that size,
-//   and echoed, so that the echo and the sum are of the same bytes;
+// - plain: both operands of at most 500 characters; copies of them, added by the rule as
+//   given, whose reversals cost nothing at that size, and echoed, so that the echo and the
+//   sum are of the same bytes;
 // - streamed: a longer one, both of digits only; the sum added from the top down as it is
 //   written, holding neither copies nor the sum;
 // - from_the_right: a longer one, and a character other than a digit in either; added from
@@ -41,7 +41,15 @@ struct decimal_sum {
 // what the token scan found in it. The bytes must stay in place until the sum is written.
 outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum);
 
+// What makes each block of memory that make_sum holds; std::free takes it back.
+using allocation = void *(*)(std::size_t size);
+
+// The same, the memory made by allocate: for tests to make each allocation fail in turn.
+outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum,
+                 allocation allocate);
+
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
-// the operand look whole. Gives write_failed, with errno telling why, or input_changed.
+// the operand look whole. Gives write_failed, with the failed write's errno, or
+// input_changed.
 outcome write_run(const decimal_sum &sum, std::FILE *out);

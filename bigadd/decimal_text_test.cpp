@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -360,10 +361,52 @@ TEST(write_run, tells_a_write_that_failed_once)
     ASSERT_EQ(make_sum(s.bytes, s.a, s.b, sum), outcome::ok);
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(write_run(sum, out), outcome::write_failed);
+    const outcome o = write_run(sum, out);
+    EXPECT_EQ(o, outcome::write_failed);
+    EXPECT_EQ(o.error, EAGAIN) << "the cause is the failed write's";
     std::fclose(out);
 }
 #endif
+
+// Memory that runs out at any allocation of make_sum: each in turn fails, and the sum is not
+// made, for each way of adding that holds memory (the plain way, on copies, and the sum from
+// the right, into a buffer of its own); the streamed sum holds none.
+TEST(make_sum, tells_each_allocation_that_fails)
+{
+    // Made here: the count of allocations asked for, and which one of them fails (0: none).
+    static std::size_t asked = 0;
+    static std::size_t failing = 0;
+    const allocation counted = [](std::size_t size) {
+        return ++asked == failing ? nullptr : std::malloc(size);
+    };
+    const struct {
+        std::string a;
+        std::string b;
+    } cases[] = {
+        {"12", "34"},
+        {"", "5"},
+        {std::string(600, '1') + "x", std::string(700, '2')},
+        {"5", "x" + std::string(900, '9')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.substr(0, 10) + " " + c.b.substr(0, 10));
+        const scanned s(c.a, is_all_digits(c.a), c.b, is_all_digits(c.b));
+        asked = 0;
+        failing = 0;
+        {
+            decimal_sum sum;
+            ASSERT_EQ(make_sum(s.bytes, s.a, s.b, sum, counted), outcome::ok);
+        }
+        const std::size_t allocations = asked;
+        ASSERT_GT(allocations, 0U);
+        for (failing = 1; failing <= allocations; ++failing) {
+            SCOPED_TRACE("allocation " + std::to_string(failing) + " failing");
+            asked = 0;
+            decimal_sum sum;
+            EXPECT_EQ(make_sum(s.bytes, s.a, s.b, sum, counted), outcome::no_memory);
+        }
+    }
+}
 
 // Operands that no longer hold what the token scan found (a mapped input that changed): the
 // copies for the rule are checked, and the sum is not made.

@@ -9,12 +9,25 @@
 
 const char input_changed_line[] = PROGRAM_NAME ": standard input changed while it was read\n";
 
-int fail(const input &in, outcome o, int error)
+namespace
+{
+
+// What errno error tells, or none where no call told a cause: none is made up.
+const char *cause_of(int error)
+{
+    return error != 0 ? std::strerror(error) : nullptr;
+}
+
+} // namespace
+
+int fail(const input &in, outcome o)
 {
     // A change explains whatever else went wrong: an echo written from a mapped input, for
     // one, fails with EFAULT where a page is no longer in the file, instead of raising a fault.
-    if (o == outcome::input_changed || (o == outcome::write_failed && error == EFAULT) ||
-        in.changed()) {
+    // Where the input is not mapped, EFAULT is no such sign, and is told as it is.
+    const bool page_gone =
+        o == outcome::write_failed && o.error == EFAULT && in.held_in() == holding::mapping;
+    if (o == outcome::input_changed || page_gone || in.changed()) {
         write_error_line(input_changed_line);
         return 1;
     }
@@ -22,10 +35,10 @@ int fail(const input &in, outcome o, int error)
     const char *cause = nullptr;
     if (o == outcome::read_failed) {
         what = "cannot read standard input";
-        cause = std::strerror(error);
+        cause = cause_of(o.error);
     } else if (o == outcome::write_failed) {
         what = "cannot write standard output";
-        cause = std::strerror(error);
+        cause = cause_of(o.error);
     }
     // Made here, not by stdio, which may have no memory left for a buffer of its own.
     char line[256];

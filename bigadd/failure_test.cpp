@@ -20,19 +20,19 @@ namespace
 {
 
 // What fail writes on standard error for o, caught in a file, and the status it gives.
-std::string line_of(const input &in, outcome o, int error)
+std::string line_of(const input &in, outcome o)
 {
     const scratch_file caught;
 #ifdef _WIN32
     const int saved = _dup(2);
     _dup2(caught.descriptor(), 2);
-    EXPECT_EQ(fail(in, o, error), 1);
+    EXPECT_EQ(fail(in, o), 1);
     _dup2(saved, 2);
     _close(saved);
 #else
     const int saved = dup(2);
     dup2(caught.descriptor(), 2);
-    EXPECT_EQ(fail(in, o, error), 1);
+    EXPECT_EQ(fail(in, o), 1);
     dup2(saved, 2);
     close(saved);
 #endif
@@ -43,22 +43,38 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
 {
     const struct {
         outcome o;
-        int error;
         std::string what;
     } cases[] = {
-        {outcome::read_failed, EIO,
+        {{outcome::read_failed, EIO},
          std::string("cannot read standard input: ") + std::strerror(EIO)},
-        {outcome::write_failed, ENOSPC,
+        {{outcome::write_failed, ENOSPC},
          std::string("cannot write standard output: ") + std::strerror(ENOSPC)},
-        {outcome::no_memory, ENOMEM, "not enough memory for the operands"},
-        {outcome::input_changed, 0, "standard input changed while it was read"},
-        {outcome::write_failed, EFAULT, "standard input changed while it was read"},
+        // A write seen to have failed only by the stream's error flag: no cause is made up.
+        {{outcome::write_failed, 0}, "cannot write standard output"},
+        {{outcome::read_failed, 0}, "cannot read standard input"},
+        {{outcome::no_memory, ENOMEM}, "not enough memory for the operands"},
+        {outcome::input_changed, "standard input changed while it was read"},
+        // An input that was never mapped cannot have changed under a write from it.
+        {{outcome::write_failed, EFAULT},
+         std::string("cannot write standard output: ") + std::strerror(EFAULT)},
     };
     const input in;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(line_of(in, c.o, c.error), PROGRAM_NAME ": " + c.what + "\n");
+        EXPECT_EQ(line_of(in, c.o), PROGRAM_NAME ": " + c.what + "\n");
     }
+}
+
+// A write from a mapping that fails with EFAULT found a page no longer in the file: told as the
+// change it is, even before the file's status shows one.
+TEST(fail, tells_a_write_from_a_mapping_that_faulted_as_a_change)
+{
+    const scratch_file f(std::string(10000, '5') + " 6\n");
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    EXPECT_EQ(line_of(in, {outcome::write_failed, EFAULT}),
+              PROGRAM_NAME ": standard input changed while it was read\n");
 }
 
 #ifndef _WIN32
@@ -74,7 +90,7 @@ TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
     token a;
     ASSERT_EQ(read_token(in, a), outcome::ok);
     EXPECT_FALSE(a.all_digits);
-    EXPECT_EQ(line_of(in, outcome::write_failed, EIO),
+    EXPECT_EQ(line_of(in, {outcome::write_failed, EIO}),
               PROGRAM_NAME ": standard input changed while it was read\n");
 }
 #endif

@@ -37,36 +37,45 @@ int main()
     token a;
     token b;
     if (!write_prompt(prompt_a)) {
-        return fail(in, outcome::write_failed, errno);
+        return fail(in, {outcome::write_failed, errno});
     }
     if (const outcome o = read_token(in, a); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
     }
     if (!write_prompt(prompt_b)) {
-        return fail(in, outcome::write_failed, errno);
+        return fail(in, {outcome::write_failed, errno});
     }
     if (const outcome o = read_token(in, b); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
     }
     const std::span<const char> bytes = in.finish();
 
     // Made before anything is echoed, so that a lack of memory leaves no half-written run.
     decimal_sum sum;
     if (const outcome o = make_sum(bytes, a, b, sum); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
     }
     if (const outcome o = write_run(sum, stdout); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
+    }
+    if (std::fflush(stdout) != 0) {
+        return fail(in, {outcome::write_failed, errno});
     }
     // The error flag too: a write that failed may have dropped the buffer, which leaves the
-    // flush nothing to fail on.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        return fail(in, outcome::write_failed, errno);
+    // flush nothing to fail on. Every write is checked as it is made, so this is one that
+    // hid its failure, and whatever errno holds now is no cause of it.
+    if (std::ferror(stdout) != 0) {
+        return fail(in, {outcome::write_failed, 0});
     }
     // Bytes read from a file written or cut meanwhile (past a new end in its last page they
     // read as zero bytes, not as a fault) may be of no one version of it.
     if (in.changed()) {
         return fail(in, outcome::input_changed);
+    }
+    // Closed and checked, as cat does: a file system may defer a write until the close (NFS,
+    // a quota), and fail it only there.
+    if (std::fclose(stdout) != 0) {
+        return fail(in, {outcome::write_failed, errno});
     }
     return 0;
 }

@@ -1,6 +1,18 @@
-// How a step of the run ended: well, or with the failure that ends the run.
+// How a step of the run ended: well, or with the failure that ends the run, and its cause.
 #pragma once
 
-// read_failed and write_failed leave errno telling why. input_changed: a byte of the operands
-// was no longer what the token scan found, as when a mapped file is written while it is read.
-enum class outcome { ok, read_failed, write_failed, no_memory, input_changed };
+// The kind, and for read_failed and write_failed the errno of the call that failed, taken
+// right at that call, as any call made after it may move errno; 0 where no call told a cause
+// (a write seen to have failed only by the stream's error flag).
+struct outcome {
+    // input_changed: a byte of the operands was no longer what the token scan found, as when a
+    // mapped file is written while it is read.
+    enum kind_type { ok, read_failed, write_failed, no_memory, input_changed };
+    kind_type kind = ok;
+    int error = 0;
+
+    // Not explicit, so that a step says `return outcome::ok;` or
+    // `return {outcome::read_failed, errno};`.
+    constexpr outcome(kind_type k = ok, int e = 0) : kind(k), error(e) {}
+    constexpr bool operator==(kind_type k) const { return kind == k; }
+};

@@ -21,7 +21,7 @@ struct token {
 // white space that ends it stays unread; a read takes whatever is there, so it waits only
 // when nothing is. End of input before a token gives an empty token and is no error. The
 // white space skipped and the bytes of a token after its first zero byte are not held.
-// Gives read_failed, with errno telling why, and no_memory when the input does not fit.
+// Gives read_failed, with the failed read's errno, and no_memory when the input does not fit.
 outcome read_token(input &in, token &t);
 
 // The end of a token's text from bytes[p], at most end: its first white space or zero byte.

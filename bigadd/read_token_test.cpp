@@ -261,7 +261,9 @@ TEST(read_token, reports_a_read_error)
     input in;
     in.open(fd);
     token t;
-    EXPECT_EQ(read_token(in, t), outcome::read_failed);
+    const outcome o = read_token(in, t);
+    EXPECT_EQ(o, outcome::read_failed);
+    EXPECT_EQ(o.error, EBADF) << "the cause is the failed read's";
     close(fd);
 #endif
 }

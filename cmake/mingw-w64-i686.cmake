@@ -9,8 +9,7 @@ set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 # SSE2, which every processor that runs 64-bit Windows has (and Windows 8 needs even on
 # 32-bit ones). The compiler's default (pentiumpro) makes the token scan's vector types
-# 32-bit integer code: under Wine a run on two 10^8-digit operands took 0.7 s instead of
-# 0.34 s, the scan of one of them 0.10 s instead of 0.015 s.
+# 32-bit integer code, which makes a long operand's scan several times as slow (bench/).
 set(CMAKE_C_FLAGS_INIT "-msse2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2")
 
@@ -25,6 +24,5 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 
 # Every link is static: the .exe files run with no DLL beside them but Windows' own. Each
 # is large-address-aware: 64-bit Windows then gives it 4 GiB of address space, not 2, room
-# for operands of about twice the size (a test program could allocate 3,776 MiB under Wine,
-# against 1,792 MiB without).
+# for operands of about twice the size.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--large-address-aware")

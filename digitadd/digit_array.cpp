@@ -1,6 +1,8 @@
 // The rule as given: digits in arrays of 100 values, each carry pushed into the next.
 #include "digit_array.hpp"
 
+#include <cerrno>
+
 namespace
 {
 
@@ -53,5 +55,8 @@ outcome detail::write_digit_sum_plain(const char *a, std::size_t la, const char 
     if (!a_digits_only || !b_digits_only) {
         return outcome::input_changed;
     }
-    return add_digit_arrays(a_digits, b_digits, la, lb, out) ? outcome::ok : outcome::write_failed;
+    if (!add_digit_arrays(a_digits, b_digits, la, lb, out)) {
+        return {outcome::write_failed, errno}; // its write is the last call it makes
+    }
+    return outcome::ok;
 }

@@ -14,7 +14,7 @@ constexpr std::size_t digit_array_elements = 100;
 // Adds a into b, digit counts la and lb, pushing each carry into the next element of b, then
 // writes the sum to out from its most significant digit down, with no line end. Both arrays
 // hold n = max(la, lb) digits, zero beyond their own count, and b has element n too, which
-// takes the final carry. Returns false if writing failed.
+// takes the final carry. Returns false if writing failed, errno telling why.
 bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, std::size_t lb,
                       std::FILE *out);
 

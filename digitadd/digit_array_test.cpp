@@ -209,7 +209,9 @@ TEST(write_digit_sum, tells_a_write_that_failed_once)
     const std::string a(300000, '1');
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(program_sum(a.data(), a.size(), "2", 1, out), outcome::write_failed);
+    const outcome o = program_sum(a.data(), a.size(), "2", 1, out);
+    EXPECT_EQ(o, outcome::write_failed);
+    EXPECT_EQ(o.error, EAGAIN) << "the cause is the failed write's";
     std::fclose(out);
 }
 #endif

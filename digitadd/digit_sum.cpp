@@ -9,8 +9,8 @@ outcome write_digit_sum(std::span<const char> bytes, const token &a, const token
     const char *ta = bytes.data() + a.begin;
     const char *tb = bytes.data() + b.begin;
     // Both ways give the same bytes; which one is used depends on the operands:
-    // - both of fewer than digit_array_elements digits, as the program was first made for:
-    //   the rule as given, in digit arrays, each byte checked again as it is stored;
+    // - both of fewer than digit_array_elements digits, which the arrays hold: the rule as
+    //   given, in digit arrays, each byte checked again as it is stored;
     // - a longer one: the sum added from the top down as it is written, holding neither
     //   digit arrays nor the sum, each byte checked again as it is added.
     if (a.length < digit_array_elements && b.length < digit_array_elements) {

@@ -8,7 +8,18 @@
 
 const char input_changed_line[] = PROGRAM_NAME ": standard input changed while it was read\n";
 
-int fail(const input &in, outcome o, int error)
+namespace
+{
+
+// What errno error tells, or none where no call told a cause: none is made up.
+const char *cause_of(int error)
+{
+    return error != 0 ? std::strerror(error) : nullptr;
+}
+
+} // namespace
+
+int fail(const input &in, outcome o)
 {
     // A change explains whatever else went wrong: a file cut in its last page, for one, reads
     // as zero bytes past its new end, which the scan takes for no digits.
@@ -20,10 +31,10 @@ int fail(const input &in, outcome o, int error)
     const char *cause = nullptr;
     if (o == outcome::read_failed) {
         what = "cannot read standard input";
-        cause = std::strerror(error);
+        cause = cause_of(o.error);
     } else if (o == outcome::write_failed) {
         what = "cannot write standard output";
-        cause = std::strerror(error);
+        cause = cause_of(o.error);
     } else if (o == outcome::a_not_decimal) {
         what = "operand a is not a decimal number";
     } else if (o == outcome::b_not_decimal) {

@@ -8,7 +8,7 @@
 // handler writes.
 extern const char input_changed_line[];
 
-// Writes the line for o, with the cause that error (errno of the failing call) tells, and
-// gives the exit status 1. Where in changed while it was read, that change is told instead,
-// as it explains whatever else went wrong.
-int fail(const input &in, outcome o, int error = 0);
+// Writes the line for o, with the cause that its error (errno of the failing call) tells, or
+// none where it is 0, and gives the exit status 1. Where in changed while it was read, that
+// change is told instead, as it explains whatever else went wrong.
+int fail(const input &in, outcome o);

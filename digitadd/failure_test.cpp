@@ -20,19 +20,19 @@ namespace
 {
 
 // What fail writes on standard error for o, caught in a file, and the status it gives.
-std::string line_of(const input &in, outcome o, int error)
+std::string line_of(const input &in, outcome o)
 {
     const scratch_file caught;
 #ifdef _WIN32
     const int saved = _dup(2);
     _dup2(caught.descriptor(), 2);
-    EXPECT_EQ(fail(in, o, error), 1);
+    EXPECT_EQ(fail(in, o), 1);
     _dup2(saved, 2);
     _close(saved);
 #else
     const int saved = dup(2);
     dup2(caught.descriptor(), 2);
-    EXPECT_EQ(fail(in, o, error), 1);
+    EXPECT_EQ(fail(in, o), 1);
     dup2(saved, 2);
     close(saved);
 #endif
@@ -43,22 +43,24 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
 {
     const struct {
         outcome o;
-        int error;
         std::string what;
     } cases[] = {
-        {outcome::read_failed, EIO,
+        {{outcome::read_failed, EIO},
          std::string("cannot read standard input: ") + std::strerror(EIO)},
-        {outcome::write_failed, ENOSPC,
+        {{outcome::write_failed, ENOSPC},
          std::string("cannot write standard output: ") + std::strerror(ENOSPC)},
-        {outcome::no_memory, ENOMEM, "not enough memory for the operands"},
-        {outcome::input_changed, 0, "standard input changed while it was read"},
-        {outcome::a_not_decimal, 0, "operand a is not a decimal number"},
-        {outcome::b_not_decimal, 0, "operand b is not a decimal number"},
+        // A write seen to have failed only by the stream's error flag: no cause is made up.
+        {{outcome::write_failed, 0}, "cannot write standard output"},
+        {{outcome::read_failed, 0}, "cannot read standard input"},
+        {{outcome::no_memory, ENOMEM}, "not enough memory for the operands"},
+        {outcome::input_changed, "standard input changed while it was read"},
+        {outcome::a_not_decimal, "operand a is not a decimal number"},
+        {outcome::b_not_decimal, "operand b is not a decimal number"},
     };
     const input in;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(line_of(in, c.o, c.error), PROGRAM_NAME ": " + c.what + "\n");
+        EXPECT_EQ(line_of(in, c.o), PROGRAM_NAME ": " + c.what + "\n");
     }
 }
 
@@ -75,7 +77,7 @@ TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
     token a;
     ASSERT_EQ(read_token(in, a), outcome::ok);
     EXPECT_FALSE(a.all_digits);
-    EXPECT_EQ(line_of(in, outcome::write_failed, EIO),
+    EXPECT_EQ(line_of(in, {outcome::write_failed, EIO}),
               PROGRAM_NAME ": standard input changed while it was read\n");
 }
 #endif

@@ -25,13 +25,13 @@ int main()
     token a;
     token b;
     if (const outcome o = read_token(in, a); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
     }
     if (!a.all_digits) {
         return fail(in, outcome::a_not_decimal);
     }
     if (const outcome o = read_token(in, b); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
     }
     if (!b.all_digits) {
         return fail(in, outcome::b_not_decimal);
@@ -39,17 +39,26 @@ int main()
     const std::span<const char> bytes = in.finish();
 
     if (const outcome o = write_digit_sum(bytes, a, b, stdout); o != outcome::ok) {
-        return fail(in, o, errno);
+        return fail(in, o);
+    }
+    if (std::fflush(stdout) != 0) {
+        return fail(in, {outcome::write_failed, errno});
     }
     // The error flag too: a write that failed may have dropped the buffer, which leaves the
-    // flush nothing to fail on.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        return fail(in, outcome::write_failed, errno);
+    // flush nothing to fail on. Every write is checked as it is made, so this is one that
+    // hid its failure, and whatever errno holds now is no cause of it.
+    if (std::ferror(stdout) != 0) {
+        return fail(in, {outcome::write_failed, 0});
     }
     // Bytes read from a file written or cut meanwhile (past a new end in its last page they
     // read as zero bytes, not as a fault) may be of no one version of it.
     if (in.changed()) {
         return fail(in, outcome::input_changed);
+    }
+    // Closed and checked, as cat does: a file system may defer a write until the close (NFS,
+    // a quota), and fail it only there.
+    if (std::fclose(stdout) != 0) {
+        return fail(in, {outcome::write_failed, errno});
     }
     return 0;
 }

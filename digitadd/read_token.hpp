@@ -17,11 +17,11 @@ struct token {
 };
 
 // Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
-// takes every character up to the next white space or the end of input as the token. The
-// white space that ends it stays unread; a read takes whatever is there, so it waits only
-// when nothing is. End of input before a token gives an empty token and is no error. The
-// white space skipped is not held. Gives read_failed, with errno telling why, and no_memory
-// when the input does not fit.
+// takes the digits from there up to the first byte that is not a digit or the end of input
+// as the token. The byte that ends it stays unread; where it is not white space, all_digits
+// is false. A read takes whatever is there, so it waits only when nothing is. End of input
+// before a token gives an empty token and is no error. The white space skipped is not held.
+// Gives read_failed, with the failed read's errno, and no_memory when the input does not fit.
 outcome read_token(input &in, token &t);
 
 // The end of the run of digits from bytes[p], at most end: the first byte that is not a

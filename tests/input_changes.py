@@ -8,8 +8,13 @@ a write in the middle of its output (strace's injection of SIGSTOP), changed, an
 
 Where output is another file, the input is mapped, and a change must end the run with the
 line saying that standard input changed, status 1. Where it is the same file, the input is
-read whole before anything is written, so the run gives the bytes of a run on a copy of the
-file, status 0, written where a run on a copy writes them. Exits 77, skipped, where strace
+read, not mapped, as far as b's end before anything is written, so the run gives the bytes
+of a run on a copy of the file, status 0, written where a run on a copy writes them.
+
+Then a file that an earlier reader of the same descriptor has read to its end is appended to
+as the run starts (stopped at its first lseek, where it takes the offset, after it took the
+file's status): nothing of the file is left to map, so the program reads on from its offset
+as it comes, and must add what was appended, status 0. Exits 77, skipped, where strace
 cannot trace here."""
 
 import argparse
@@ -75,8 +80,17 @@ def stop_and_change(tracer, log, path, what):
     return False
 
 
+APPENDED_A = b"98765"
+APPENDED_B = b"4321"
+APPENDED_SUM = b"103086"
+
+
 def change(path, what):
     if what == "none":
+        return
+    if what == "append":
+        with open(path, "ab") as f:
+            f.write(APPENDED_A + b" " + APPENDED_B + b"\n")
         return
     if what == "cut":
         os.truncate(path, len(CONTENTS) // 2)
@@ -180,6 +194,49 @@ def problems_of(program, stdout_kind, what, status, error, out, after):
     return problems
 
 
+def appended_after_its_end(command, program, directory):
+    """A run on a file read to its end, appended to as the run starts: its problems."""
+    path = os.path.join(directory, "f")
+    with open(path, "wb") as f:
+        f.write(b"read before\n")  # not a whole page, so that a mapping could take its tail
+    os.utime(path, (0, 0))  # long ago, so that the append moves the time whatever the tick
+    log = os.path.join(directory, "log")
+    with open(log, "wb"):
+        pass
+    strace = ["strace", "-f", "-qq", "-o", log, "-e", "trace=lseek", "-e",
+              "inject=lseek:signal=SIGSTOP:when=1"]
+    stdin = os.open(path, os.O_RDONLY)
+    error = b""
+    try:
+        while os.read(stdin, 1 << 16):
+            pass  # the earlier reader, to the end
+        with open(os.path.join(directory, "out"), "w+b") as out_file, \
+                open(os.path.join(directory, "error"), "w+b") as error_file:
+            with subprocess.Popen(strace + command, stdin=stdin, stdout=out_file,
+                                  stderr=error_file, env=traced_environment(),
+                                  start_new_session=True) as tracer:
+                try:
+                    if not stop_and_change(tracer, log, path, "append"):
+                        error = b"(never stopped) "
+                    tracer.wait(timeout=60)
+                finally:
+                    if tracer.poll() is None:
+                        os.killpg(tracer.pid, signal.SIGKILL)
+                        error += b"(timed out) "
+            out_file.seek(0)
+            out = out_file.read()
+            error_file.seek(0)
+            error += error_file.read()
+    finally:
+        os.close(stdin)
+    wanted = (session(APPENDED_A, APPENDED_B, APPENDED_SUM) if program == "bigadd"
+              else APPENDED_SUM)
+    if (tracer.returncode, error, out) != (0, b"", wanted):
+        return [f"status {tracer.returncode}, standard error {error!r}, output {out[-40:]!r} "
+                f"against {wanted[-40:]!r}"]
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, choices=["bigadd", "digitadd"])
@@ -207,6 +264,15 @@ def main():
                         print("  " + problem)
                 else:
                     print(f"ok   {name}")
+        runs += 1
+        name = "<f read to its end, then appended to"
+        if problems := appended_after_its_end(command, args.program, directory):
+            failures += 1
+            print(f"FAIL {name}")
+            for problem in problems:
+                print("  " + problem)
+        else:
+            print(f"ok   {name}")
     print(f"{runs - failures} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -5,6 +5,7 @@
 #include "eight_digits.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 namespace
@@ -147,7 +148,7 @@ outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::si
         return outcome::input_changed;
     }
     if (top_carry != 0 && std::fputc('1', out) == EOF) {
-        return outcome::write_failed;
+        return {outcome::write_failed, errno};
     }
     for (std::size_t p0 = 0; p0 < n; p0 += block_size) {
         const std::size_t p1 = std::min(n, p0 + block_size);
@@ -156,7 +157,7 @@ outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::si
             return outcome::input_changed;
         }
         if (std::fwrite(block, 1, p1 - p0, out) != p1 - p0) {
-            return outcome::write_failed;
+            return {outcome::write_failed, errno};
         }
     }
     return outcome::ok;

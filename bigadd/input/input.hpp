@@ -1,4 +1,5 @@
-// Standard input as one run of bytes, mapped or read, so that no token is copied.
+// Standard input as one run of bytes, mapped or read, so that a long token is added where
+// it lies, never copied.
 #pragma once
 
 #include "outcome.hpp"
@@ -42,8 +43,8 @@ class input
     void open(int fd, input_way way = input_way::best);
 
     // Holds more of the input, reading what is there and waiting only when nothing is; at the
-    // end of input, at_end() is true from then on. Gives read_failed, with errno telling why,
-    // or no_memory where the input does not fit.
+    // end of input, at_end() is true from then on. Gives read_failed, with the failed read's
+    // errno, or no_memory where the input does not fit.
     outcome fill();
 
     [[nodiscard]] const char *bytes() const { return bytes_; }

@@ -64,8 +64,8 @@ bool same_file(HANDLE a, HANDLE b)
 // A view of length bytes of mapping from start, where one fits. Where the system places none
 // by itself, each free range's start is tried as well: a view may reach on from there into
 // space that the system holds back from its own choice of place, yet gives out when asked by
-// address. Wine does so: it places no view of more than 1,880 MiB, though one of 1,907 MiB
-// (two 10^9-digit operands) fits from 0x7FFF0000.
+// address. Wine does so: a view asked for at the start of the free range just below 2 GiB
+// can be larger than any it places by itself.
 void *map_view(HANDLE mapping, long long start, std::size_t length)
 {
     const auto high = static_cast<DWORD>(start >> 32);

@@ -14,7 +14,8 @@ struct region {
 bool region_pays();
 
 // Reserves a region as large as an input held in memory can grow, its first writable bytes
-// writable; false, with r unchanged, where it is refused or smaller than twice writable.
+// writable; false, with r unchanged, where it is refused or would be too small: on Linux
+// smaller than writable, on Windows smaller than twice writable.
 bool reserve_region(region &r, std::size_t writable);
 
 // Makes r writable up to length, which is at most r.reserved; false where that is refused.

@@ -141,7 +141,7 @@ outcome input::fill()
             continue;
         }
         if (count < 0) {
-            return outcome::read_failed;
+            return {outcome::read_failed, errno};
         }
         bool found = false;
         const auto read = static_cast<std::size_t>(count);
