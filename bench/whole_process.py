@@ -70,24 +70,27 @@ def peak(command, path, stdin_kind, stdout_kind):
         return int(report.read().split()[-1]) * 1024
 
 
-def start_wine(prefix):
-    """Makes the Wine prefix if need be and starts a persistent wineserver for it, so that no
-    run pays for starting one. Says whether it started one: the prefix may have its own."""
+def start_wine(prefix, log_path, persistence):
+    """Makes the Wine prefix if need be and starts a wineserver for it, so that no run pays
+    for starting one, with persistence its -p option: -p to run until stopped, -pN to go by
+    itself N seconds after its last program. Says whether it started one that must be
+    stopped: the prefix may have its own."""
     # No debug chatter on standard error, and no offer to install Mono or Gecko.
     os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     os.makedirs(prefix, exist_ok=True)
     # The server and the services that wineboot starts outlive these commands, so their output
     # goes to a file: a pipe would stay open.
-    with open(os.path.join(prefix, "start.log"), "w+b") as log:
+    with open(log_path, "w+b") as log:
         quiet = {"stdin": subprocess.DEVNULL, "stdout": log, "stderr": log, "check": False}
         # Status 2: a server runs for this prefix already; it is left as it is.
-        server = subprocess.run(["wineserver", "-p"], **quiet).returncode
+        server = subprocess.run(["wineserver", persistence], **quiet).returncode
+        started = server == 0 and persistence == "-p"
         if server not in (0, 2) or subprocess.run(["wineboot", "--init"], **quiet).returncode:
-            if server == 0:
+            if started:
                 subprocess.run(["wineserver", "-k"], check=False)
             log.seek(0)
             sys.exit(f"Wine failed to start:\n{log.read().decode(errors='replace')}")
-    return server == 0
+    return started
 
 
 def build_plain_reader(directory):
@@ -167,7 +170,8 @@ def main():
     parser.add_argument("--wine", action="store_true", help="the programs are Windows builds")
     parser.add_argument("--wine-prefix", metavar="DIR",
                         help="default: a scratch one; a wineserver already running for it is "
-                        "used and left running")
+                        "used and left running, and one started for it goes by itself a minute "
+                        "after its last program")
     parser.add_argument("--plain-reader", metavar="PATH", help="plain_reader.exe, if built")
     args = parser.parse_args()
     if not os.access(TIME, os.X_OK):
@@ -193,8 +197,13 @@ def main():
         try:
             reader = None
             if args.wine:
-                started = start_wine(os.path.abspath(args.wine_prefix or
-                                                     os.path.join(directory, "wineprefix")))
+                # A scratch prefix is this run's alone, and its server is stopped at the end; a
+                # prefix given may be another run's too, which a stop would end the programs of.
+                log = os.path.join(directory, "wine-start.log")
+                if args.wine_prefix is None:
+                    started = start_wine(os.path.join(directory, "wineprefix"), log, "-p")
+                else:
+                    started = start_wine(os.path.abspath(args.wine_prefix), log, "-p60")
                 reader = ["wine", args.plain_reader or build_plain_reader(directory)]
             path = os.path.join(directory, "input")
             for exponent in args.exponents:

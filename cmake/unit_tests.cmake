@@ -20,12 +20,14 @@ set(UNIT_TESTS_AVAILABLE TRUE)
 include(GoogleTest)
 
 # Registers a GoogleTest executable with CTest: each test on its own natively; as one test
-# under an emulator, where listing the tests first would cost a start of the emulator.
+# under an emulator, where listing the tests first would cost a start of the emulator. The
+# tests are listed as the executable is built: listed as ctest starts, two ctest runs side by
+# side wrote the list at once, and one of them read it half-written and ran some tests only.
 function(add_unit_tests target)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target})
         set_emulator_test_properties(${target})
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+        gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD)
     endif()
 endfunction()

@@ -1,7 +1,9 @@
 # Running the tests of a Windows build under Wine.
-# One persistent wineserver serves the whole run, started by a setup test and stopped by a
-# cleanup test, so that no case pays Wine's start-up; the Wine prefix lives in the build tree,
-# away from the user's own.
+# A wineserver started by a setup test serves the run, and stays up for a minute after its
+# last program ends, so that no case pays Wine's start-up; the Wine prefix lives in the build
+# tree, away from the user's own. Runs side by side share the prefix and its server: a run
+# that finds the server up uses it, and no run stops it, as that would end the programs of
+# another; it goes by itself once no run needs it.
 include_guard(DIRECTORY)
 
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
@@ -18,14 +20,15 @@ endfunction()
 function(add_wine_fixture)
     find_program(WINESERVER_PROGRAM wineserver REQUIRED)
     find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
-    # The server and the services that wineboot starts outlive this test: their output goes
-    # to a log, or CTest would wait for them to close its pipe.
+    # Status 2 from the server: one is up for the prefix already. The server and the
+    # services that wineboot starts outlive this test: their output goes to a log of this
+    # run's own, or CTest would wait for them to close its pipe. (Two starts at once on a new
+    # prefix are safe: Wine makes it once and the other waits.)
     add_test(NAME wine_start
-        COMMAND sh -c "mkdir -p \"$WINEPREFIX\" && { \"$0\" -p && \"$1\" --init; } \
-            </dev/null >\"$WINEPREFIX/start.log\" 2>&1 || { cat \"$WINEPREFIX/start.log\"; exit 1; }"
+        COMMAND sh -c "mkdir -p \"$WINEPREFIX\" && \
+            log=$(mktemp \"$WINEPREFIX/start.XXXXXX\") || exit 1; \
+            { { \"$0\" -p60 || [ $? -eq 2 ]; } && \"$1\" --init; } </dev/null >\"$log\" 2>&1; \
+            status=$?; [ $status -eq 0 ] || cat \"$log\"; rm -f \"$log\"; exit $status"
             ${WINESERVER_PROGRAM} ${WINEBOOT_PROGRAM})
-    # Nothing to stop when the start failed; that failure is already reported.
-    add_test(NAME wine_stop COMMAND sh -c "\"$0\" --kill || true" ${WINESERVER_PROGRAM})
     set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${WINE_ENVIRONMENT}")
-    set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${WINE_ENVIRONMENT}")
 endfunction()

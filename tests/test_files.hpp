@@ -11,26 +11,125 @@
 #include <string>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
-// A scratch file in the working directory, removed when done with. Not tmpfile(): under
-// Wine, processes that call it at once can be handed the same name.
+// How a scratch file is made, opened again and removed on each platform. The descriptors are
+// for reading and writing, -1 on failure with errno set.
+namespace scratch_files
+{
+#ifdef _WIN32
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+inline int process_id()
+{
+    return static_cast<int>(GetCurrentProcessId());
+}
+
+inline int descriptor_of(HANDLE h)
+{
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+    }
+    return fd;
+}
+
+// Deleted as its last handle is closed, at the process's end too: a death test's child, which
+// runs the test again from its start and makes files of its own, leaves none behind. Opening
+// it again takes FILE_SHARE_DELETE.
+inline int create_new(const std::string &name)
+{
+    return descriptor_of(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                     nullptr));
+}
+
+inline int open_existing(const std::string &name)
+{
+    return descriptor_of(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+inline std::FILE *stream_of(int fd)
+{
+    std::FILE *stream = _fdopen(fd, "w+b");
+    if (stream == nullptr) {
+        _close(fd);
+    }
+    return stream;
+}
+
+// Closing removes it: a removal by name afterwards could hit a file of the same name that
+// another process (under another Wine server, which hands out the same ids) has made since.
+inline void close_and_remove(std::FILE *f, const std::string & /*name*/)
+{
+    std::fclose(f);
+}
+#else
+inline int process_id()
+{
+    return static_cast<int>(getpid());
+}
+
+inline int create_new(const std::string &name)
+{
+    return open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+}
+
+inline int open_existing(const std::string &name)
+{
+    return open(name.c_str(), O_RDWR);
+}
+
+inline std::FILE *stream_of(int fd)
+{
+    std::FILE *stream = fdopen(fd, "w+b");
+    if (stream == nullptr) {
+        close(fd);
+    }
+    return stream;
+}
+
+inline void close_and_remove(std::FILE *f, const std::string &name)
+{
+    std::fclose(f);
+    std::remove(name.c_str());
+}
+#endif
+} // namespace scratch_files
+
+// A scratch file in the working directory, removed when done with. Its name holds the id of
+// the process, and it is made only where no file is, so that runs side by side in one folder
+// never share one; a name that is taken (left by a run that died) is passed over. Not
+// tmpfile(): under Wine, processes that call it at once can be handed the same name.
 class scratch_file
 {
   public:
     // A file holding contents, positioned at its start.
     explicit scratch_file(const std::string &contents = "")
     {
-        static int count = 0;
+        static unsigned count = 0;
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        name_ = std::string(test->test_suite_name()) + "." + test->name() + "." +
-                std::to_string(count++) + ".tmp";
-        file_ = std::fopen(name_.c_str(), "w+b");
+        const std::string stem = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                                 std::to_string(scratch_files::process_id()) + ".";
+        int fd = -1;
+        do {
+            name_ = stem + std::to_string(count++) + ".tmp";
+            fd = scratch_files::create_new(name_);
+        } while (fd < 0 && errno == EEXIST);
+        file_ = fd < 0 ? nullptr : scratch_files::stream_of(fd);
         if (file_ == nullptr) {
             std::perror(name_.c_str());
             std::abort();
@@ -41,14 +140,15 @@ class scratch_file
     }
     scratch_file(const scratch_file &) = delete;
     scratch_file &operator=(const scratch_file &) = delete;
-    ~scratch_file()
-    {
-        std::fclose(file_);
-        std::remove(name_.c_str());
-    }
+    ~scratch_file() { scratch_files::close_and_remove(file_, name_); }
 
     [[nodiscard]] std::FILE *get() const { return file_; }
-    [[nodiscard]] const std::string &name() const { return name_; }
+    // Another stream on the file, opened by its name, for reading and writing.
+    [[nodiscard]] std::FILE *open_again() const
+    {
+        const int fd = scratch_files::open_existing(name_);
+        return fd < 0 ? nullptr : scratch_files::stream_of(fd);
+    }
 
     // Makes the file hold contents instead, positioned at its start: cheaper than a new file
     // for a table of many inputs.

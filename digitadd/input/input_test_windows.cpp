@@ -379,7 +379,7 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
     const auto handle_of = [](const scratch_file &s) {
         return reinterpret_cast<HANDLE>(_get_osfhandle(s.descriptor())); // NOLINT
     };
-    std::FILE *again = std::fopen(f.name().c_str(), "r+b");
+    std::FILE *again = f.open_again();
     ASSERT_NE(again, nullptr);
     const struct {
         const char *name;
