@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from cases import PROMPT_A, PROMPT_B, session
+from session import PROMPT_A, PROMPT_B, session
 
 DIGITS = 300_000
 LONG_DIGITS = 5_000_000  # past the few MiB after which a pipe's input goes into the region
