@@ -22,6 +22,7 @@ DIGITS = 300_000
 LONG_DIGITS = 5_000_000  # past the few MiB after which a pipe's input goes into the region
 RUNS = 150  # a kind of stdin, at most
 PAGE = 4096
+TOP = 1 << 30  # a limit under which every run must add the long operands
 
 
 def expected_output(program, a, b, total):
@@ -81,7 +82,7 @@ def smallest_limit(works, low, high):
 # between fork and exec), and builds the operands itself rather than take them through a pipe.
 
 def limits_of(program, command, sweep, stdin_path):
-    """The sweep's lowest and highest limits."""
+    """The sweep's lowest and highest limits, or None where even TOP is too low for a run."""
     _, limited, _, digits = SWEEPS[sweep]
     long_input, wanted = long_operands(program, digits)
     small_wanted = expected_output(program, b"1", b"2", b"3")
@@ -95,8 +96,10 @@ def limits_of(program, command, sweep, stdin_path):
     small_path = None if stdin_path is None else stdin_path + ".small"
     adds_small = adds(b"1 2\n", small_path, small_wanted)
     adds_long = adds(long_input, stdin_path, wanted)
-    low = smallest_limit(adds_small, 0, 1 << 30)
-    return low, smallest_limit(adds_long, low, 1 << 30)
+    if not adds_small(TOP) or not adds_long(TOP):
+        return None
+    low = smallest_limit(adds_small, 0, TOP)
+    return low, smallest_limit(adds_long, low, TOP)
 
 
 def failures_at(program, command, sweep, stdin_path, limits):
@@ -154,6 +157,12 @@ def main():
         parts = {}
         for i in sweeps:
             what, _, kind, digits = SWEEPS[i]
+            if found[i].result() is None:
+                runs += 1
+                failed += 1
+                print(f"FAIL: {what} limited, stdin a {kind}, {digits} digits: 1 and 2 or the "
+                      f"long operands not added even under a limit of {TOP}")
+                continue
             low, high = found[i].result()
             step = max(PAGE, (high - low) // RUNS // PAGE * PAGE)
             print(f"{what} limited, stdin a {kind}, {digits} digits: limits {low} to {high}, "
