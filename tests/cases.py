@@ -7,8 +7,7 @@ import signal
 from dataclasses import dataclass
 from typing import Optional
 
-PROMPT_A = b"\xca\xe4\xc8\xeb" b"a:"  # "输入a:" in GBK
-PROMPT_B = b"\xca\xe4\xc8\xeb" b"b:"  # "输入b:" in GBK
+from session import PROMPT_A, PROMPT_B, session
 
 
 @dataclass
@@ -76,11 +75,6 @@ class Case:
     # Whether only a Windows build is held to the case: there a Ctrl-Z (0x1A) ends the input,
     # elsewhere it is a byte like any other.
     windows_only: bool = False
-
-
-def session(a: bytes, b: bytes, total: bytes) -> bytes:
-    """What bigadd writes for a run that reads a and b and finds their sum total."""
-    return PROMPT_A + PROMPT_B + b"a:" + a + b"\nb:" + b + b"\na+b:" + total + b"\n"
 
 
 def sums(name, stdin, a, b, total):

@@ -25,7 +25,7 @@ import sys
 import tempfile
 import time
 
-from cases import session
+from session import session
 from tracing import traced_environment, why_strace_cannot_trace
 
 A = b"123"

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from cases import PROMPT_A, PROMPT_B
+from session import PROMPT_A, PROMPT_B
 
 # For each program: the output to wait for before each line is typed, then the whole output.
 DIALOGUES = {

@@ -9,18 +9,20 @@ write exactly the right output with status 0, or the one line saying that memory
 with status 1: never die of a signal or write anything else."""
 
 import argparse
+import concurrent.futures
 import os
 import resource
 import subprocess
 import sys
 import tempfile
 
-from cases import PROMPT_A, PROMPT_B, session
+from session import PROMPT_A, PROMPT_B, session
 
 DIGITS = 300_000
 LONG_DIGITS = 5_000_000  # past the few MiB after which a pipe's input goes into the region
 RUNS = 150  # a kind of stdin, at most
 PAGE = 4096
+TOP = 1 << 30  # a limit under which every run must add the long operands
 
 
 def expected_output(program, a, b, total):
@@ -44,22 +46,25 @@ SWEEPS = [
     ("data size", resource.RLIMIT_DATA, "pipe", LONG_DIGITS),
 ]
 
+def long_operands(program, digits):
+    """Standard input with two operands of that many digits, and the program's output."""
+    a = b"1" + b"2" * (digits - 1)
+    b = b"8" * digits
+    total = b"10" + b"1" * (digits - 2) + b"0"
+    return a + b"\n" + b + b"\n", expected_output(program, a, b, total)
 
-def run(command, stdin_bytes, kind, limited, limit, directory):
+
+def run(command, stdin_bytes, stdin_path, limited, limit):
+    """A run under the limit, standard input the file at stdin_path, or a pipe of the bytes."""
     def limit_memory():
         resource.setrlimit(limited, (limit, limit))
 
-    if kind == "file":
-        path = os.path.join(directory, "input")
-        with open(path, "wb") as f:
-            f.write(stdin_bytes)
-        with open(path, "rb") as stdin:
-            done = subprocess.run(command, stdin=stdin, capture_output=True,
-                                  preexec_fn=limit_memory, timeout=60, check=False)
-    else:
-        done = subprocess.run(command, input=stdin_bytes, capture_output=True,
+    if stdin_path is None:
+        return subprocess.run(command, input=stdin_bytes, capture_output=True,
                               preexec_fn=limit_memory, timeout=60, check=False)
-    return done
+    with open(stdin_path, "rb") as stdin:
+        return subprocess.run(command, stdin=stdin, capture_output=True,
+                              preexec_fn=limit_memory, timeout=60, check=False)
 
 
 def smallest_limit(works, low, high):
@@ -73,6 +78,56 @@ def smallest_limit(works, low, high):
     return high
 
 
+# Each of these runs in a process of a pool (a single thread, so that a run's limit can be set
+# between fork and exec), and builds the operands itself rather than take them through a pipe.
+
+def limits_of(program, command, sweep, stdin_path):
+    """The sweep's lowest and highest limits, or None where even TOP is too low for a run."""
+    _, limited, _, digits = SWEEPS[sweep]
+    long_input, wanted = long_operands(program, digits)
+    small_wanted = expected_output(program, b"1", b"2", b"3")
+
+    def adds(stdin_bytes, path, output):
+        def works(limit):
+            done = run(command, stdin_bytes, path, limited, limit)
+            return done.returncode == 0 and done.stdout == output
+        return works
+
+    small_path = None if stdin_path is None else stdin_path + ".small"
+    adds_small = adds(b"1 2\n", small_path, small_wanted)
+    adds_long = adds(long_input, stdin_path, wanted)
+    if not adds_small(TOP) or not adds_long(TOP):
+        return None
+    low = smallest_limit(adds_small, 0, TOP)
+    return low, smallest_limit(adds_long, low, TOP)
+
+
+def failures_at(program, command, sweep, stdin_path, limits):
+    """Each limit at which a run neither added nor ran out of memory, and what it did."""
+    _, limited, _, digits = SWEEPS[sweep]
+    long_input, wanted = long_operands(program, digits)
+    allowed_stdout, memory_line = out_of_memory(program)
+    failures = []
+    for limit in limits:
+        done = run(command, long_input, stdin_path, limited, limit)
+        if done.returncode == 0 and done.stdout == wanted and not done.stderr:
+            continue
+        if (done.returncode == 1 and done.stderr == memory_line
+                and done.stdout in allowed_stdout):
+            continue
+        failures.append((limit, f"status {done.returncode}, standard error "
+                                f"{done.stderr[:200]!r}, {len(done.stdout)} bytes of output"))
+    return failures
+
+
+def workers():
+    """The processors this process may run on (as taskset or a container sets them), but no
+    more than eight: each worker holds some 60 MiB of operands and output."""
+    if hasattr(os, "sched_getaffinity"):
+        return min(8, len(os.sched_getaffinity(0)))
+    return min(8, os.cpu_count() or 1)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, choices=["bigadd", "digitadd"])
@@ -81,46 +136,50 @@ def main():
     parser.add_argument("executable")
     args = parser.parse_args()
     command = [args.executable]
+    sweeps = [i for i, (_, _, kind, _) in enumerate(SWEEPS)
+              if kind == "pipe" or not args.pipes_only]
 
-    small_wanted = expected_output(args.program, b"1", b"2", b"3")
-    allowed_stdout, memory_line = out_of_memory(args.program)
-
-    failures = 0
-    runs = 0
-    with tempfile.TemporaryDirectory() as directory:
-        for what, limited, kind, digits in SWEEPS:
-            if args.pipes_only and kind != "pipe":
+    runs = failed = 0
+    share = workers()
+    with tempfile.TemporaryDirectory() as directory, \
+            concurrent.futures.ProcessPoolExecutor(share) as pool:
+        paths = {}
+        for i in sweeps:
+            _, _, kind, digits = SWEEPS[i]
+            paths[i] = None
+            if kind == "file":
+                paths[i] = os.path.join(directory, f"input{i}")
+                with open(paths[i], "xb") as f:
+                    f.write(long_operands(args.program, digits)[0])
+                with open(paths[i] + ".small", "xb") as f:
+                    f.write(b"1 2\n")
+        found = {i: pool.submit(limits_of, args.program, command, i, paths[i]) for i in sweeps}
+        parts = {}
+        for i in sweeps:
+            what, _, kind, digits = SWEEPS[i]
+            if found[i].result() is None:
+                runs += 1
+                failed += 1
+                print(f"FAIL: {what} limited, stdin a {kind}, {digits} digits: 1 and 2 or the "
+                      f"long operands not added even under a limit of {TOP}")
                 continue
-            a = b"1" + b"2" * (digits - 1)
-            b = b"8" * digits
-            total = b"10" + b"1" * (digits - 2) + b"0"
-            long_input = a + b"\n" + b + b"\n"
-            wanted = expected_output(args.program, a, b, total)
-
-            def adds(stdin_bytes, output, kind=kind, limited=limited):
-                def works(limit):
-                    done = run(command, stdin_bytes, kind, limited, limit, directory)
-                    return done.returncode == 0 and done.stdout == output
-                return works
-
-            low = smallest_limit(adds(b"1 2\n", small_wanted), 0, 1 << 30)
-            high = smallest_limit(adds(long_input, wanted), low, 1 << 30)
+            low, high = found[i].result()
             step = max(PAGE, (high - low) // RUNS // PAGE * PAGE)
             print(f"{what} limited, stdin a {kind}, {digits} digits: limits {low} to {high}, "
                   f"in steps of {step}")
-            for limit in range(low, high + step, step):
-                runs += 1
-                done = run(command, long_input, kind, limited, limit, directory)
-                if done.returncode == 0 and done.stdout == wanted and not done.stderr:
-                    continue
-                if (done.returncode == 1 and done.stderr == memory_line
-                        and done.stdout in allowed_stdout):
-                    continue
-                failures += 1
-                print(f"FAIL at {limit}: status {done.returncode}, standard error "
-                      f"{done.stderr[:200]!r}, {len(done.stdout)} bytes of output")
-    print(f"{runs - failures} passed, {failures} failed")
-    return 1 if failures else 0
+            limits = range(low, high + step, step)
+            runs += len(limits)
+            # Every worker a share from all along the range, as runs cost more as limits rise.
+            parts[i] = [pool.submit(failures_at, args.program, command, i, paths[i],
+                                    limits[w::share]) for w in range(share)]
+        for i, futures in parts.items():
+            what, _, kind, digits = SWEEPS[i]
+            failures = sorted(failure for f in futures for failure in f.result())
+            failed += len(failures)
+            for limit, line in failures:
+                print(f"FAIL, {what} limited, stdin a {kind}, {digits} digits, at {limit}: {line}")
+    print(f"{runs - failed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import sys
 import tempfile
 import zipfile
 
-from cases import session
+from session import session
 
 EXAMPLE = b"123\n456\n"
 LICENCE_WORDS = b"Permission is hereby granted, free of charge"

@@ -74,7 +74,7 @@ def run_case(case, command, line_end, directory):
         stdout.setsockopt(socket.SOL_SOCKET, socket.SO_SNDTIMEO,
                           struct.pack("@ll", 0, SEND_TIMEOUT_US))
 
-    def set_limits():
+    def set_up():
         if case.memory_limit is not None:
             resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
         if case.stdout_kind == "small file":
@@ -85,7 +85,11 @@ def run_case(case, command, line_end, directory):
             os.kill(os.getpid(), signal.SIGBUS)  # blocked, so it stays pending through exec
         if case.mappings_bottom_up:
             ctypes.CDLL(None).personality(ADDR_COMPAT_LAYOUT)
-        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a run that dies leaves no core
+
+    # Set up between fork and exec only where the case needs it: otherwise the run starts by
+    # vfork, which copies none of the page tables of this process and its long inputs.
+    needs_set_up = (case.memory_limit is not None or case.stdout_kind == "small file"
+                    or case.sigbus_blocked or case.sigbus_pending or case.mappings_bottom_up)
 
     rest = None
     try:
@@ -93,7 +97,8 @@ def run_case(case, command, line_end, directory):
         run = (subprocess.run if case.midway is None
                else functools.partial(run_midway, case, path, reader))
         done = run(command, **streams, stdout=stdout, env=environment_for(case),
-                   stderr=subprocess.PIPE, preexec_fn=set_limits, timeout=120, check=False)
+                   stderr=subprocess.PIPE, preexec_fn=set_up if needs_set_up else None,
+                   timeout=120, check=False)
         if case.rest is not None:
             rest = read_all(stdin)
     finally:
@@ -296,6 +301,7 @@ def main():
     args = parser.parse_args()
 
     command = args.emulator + [args.executable]
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a run that dies leaves no core
     passed = failed = skipped = 0
     with tempfile.TemporaryDirectory() as directory:
         for case in CASES:

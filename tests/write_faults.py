@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from cases import session
+from session import session
 from tracing import traced_environment, why_strace_cannot_trace
 
 ERRORS = ["EAGAIN", "EIO", "ENOSPC"]
