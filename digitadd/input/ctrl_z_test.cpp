@@ -24,18 +24,28 @@ struct bytes {
     alignas(ctrl_z_block) std::array<char, most_start + most_length + 1> b{};
 };
 
-// Every way over length bytes from start: the chosen one, the plain rule and the blocks all
-// give first (length where there is none) and say whether a Ctrl-Z was found.
-void expect_first(const bytes &in, std::size_t start, std::size_t length, std::size_t first)
+// Whether every way over length bytes from start, the chosen one, the plain rule and the
+// blocks, gives first (length where there is none) and says whether a Ctrl-Z was found.
+testing::AssertionResult ways_give(const bytes &in, std::size_t start, std::size_t length,
+                                   std::size_t first)
 {
-    using way = std::size_t (*)(const char *, std::size_t, bool &);
-    const way ways[] = {before_ctrl_z, detail::before_ctrl_z_plain, detail::before_ctrl_z_blocks};
-    for (const way w : ways) {
-        bool found = first == length;
-        ASSERT_EQ(w(in.b.data() + start, length, found), first)
-            << "start " << start << ", length " << length;
-        ASSERT_EQ(found, first < length) << "start " << start << ", length " << length;
+    struct way {
+        const char *name;
+        std::size_t (*search)(const char *, std::size_t, bool &);
+    };
+    const way ways[] = {{"before_ctrl_z", before_ctrl_z},
+                        {"plain", detail::before_ctrl_z_plain},
+                        {"blocks", detail::before_ctrl_z_blocks}};
+    for (const way &w : ways) {
+        bool found = first == length; // wrong, so that a way that leaves it fails
+        const std::size_t count = w.search(in.b.data() + start, length, found);
+        if (count != first || found != (first < length)) {
+            return testing::AssertionFailure()
+                   << w.name << " from " << start << " over " << length << " bytes gave " << count
+                   << (found ? ", found" : ", none found") << "; the first is at " << first;
+        }
     }
+    return testing::AssertionSuccess();
 }
 
 TEST(ctrl_z, one_at_every_place_or_none_from_every_start)
@@ -50,10 +60,10 @@ TEST(ctrl_z, one_at_every_place_or_none_from_every_start)
                     in.b[start - 1] = ctrl_z;
                 }
                 in.b[start + length] = ctrl_z;
-                expect_first(in, start, length, length);
+                ASSERT_TRUE(ways_give(in, start, length, length));
                 for (std::size_t z = 0; z < length; ++z) {
                     in.b[start + z] = ctrl_z;
-                    expect_first(in, start, length, z);
+                    ASSERT_TRUE(ways_give(in, start, length, z));
                     in.b[start + z] = filler;
                 }
             }
@@ -75,7 +85,7 @@ TEST(ctrl_z, the_first_of_many_counts)
                 for (std::size_t z = first; z < length; z += step) {
                     in.b[start + z] = ctrl_z;
                 }
-                expect_first(in, start, length, first);
+                ASSERT_TRUE(ways_give(in, start, length, first));
             }
         }
     }
