@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Runs the Windows build of bigadd under Wine on a console (a pseudo-terminal, which Wine
-gives one), standard input a file of two 4000-digit operands, and counts in Wine's relay
-trace the writes that the program makes: a handful, the run's lines written in blocks, not
-one write a byte. Checks too that the screen shows the prompts, the echoes and the sum."""
+"""Runs the Windows build of bigadd or digitadd under Wine on a console (a pseudo-terminal,
+which Wine gives one), standard input a file of two 4000-digit operands, and counts in Wine's
+relay trace the writes that the program makes: a handful, the run's output written in blocks,
+not one write a byte. Checks too that the screen shows exactly what the program writes:
+bigadd's prompts, echoes and sum, digitadd's sum alone."""
 
 import argparse
 import os
@@ -16,8 +17,8 @@ import time
 
 TIMEOUT = 60.0
 DIGITS = 4000
-# The two prompts as wide characters and the run's 12 KB in a block or two; unbuffered, the
-# C runtime wrote these 12,000 bytes one at a time.
+# bigadd's two prompts as wide characters and the run's 12 KB in a block or two, digitadd's
+# 4 KB in a block; unbuffered, the C runtime wrote these bytes one at a time.
 MOST_WRITES = 6
 PROMPTS = "输入a:输入b:"
 # Cursor and colour control sequences, which the console interleaves with the text.
@@ -91,25 +92,36 @@ def screen_lines(output):
     return lines[:-1]
 
 
+def expected_screen(program, a, b):
+    """The lines that the screen should show, the last the one the cursor ends on."""
+    total = str(int(a) + int(b))
+    if program == "bigadd":
+        return [PROMPTS + "a:" + a, "b:" + b, "a+b:" + total, ""]
+    return [total]  # no line end: the cursor stays after the sum
+
+
 def program_writes(trace):
-    """The write calls that the program's thread made: the one that wrote the first prompt
-    to the console, as the console's own process makes writes of its own."""
-    calls = [m.groups() for m in map(WRITE_CALL.match, trace.splitlines()) if m]
-    threads = [thread for thread, name in calls if name == "WriteConsoleW"]
-    if not threads:
-        return None
-    return [name for thread, name in calls if thread == threads[0]]
+    """The write calls that the program's thread made, as the console's own process makes
+    writes of its own: the thread of the trace's first line, as the program's process starts
+    first and then starts the console's."""
+    lines = trace.splitlines()
+    if not lines or ":" not in lines[0]:
+        return []
+    program_thread = lines[0].split(":")[0]
+    calls = [m.groups() for m in map(WRITE_CALL.match, lines) if m]
+    return [name for thread, name in calls if thread == program_thread]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, choices=["bigadd", "digitadd"])
     parser.add_argument("--emulator", action="append", default=[])
     parser.add_argument("--line-end", help="ignored: a console shows lines, not their ends")
     parser.add_argument("executable")
     args = parser.parse_args()
 
     a, b = operands()
-    expected = [PROMPTS + "a:" + a, "b:" + b, "a+b:" + str(int(a) + int(b)), ""]
+    expected = expected_screen(args.program, a, b)
     environment = dict(os.environ, WINEDEBUG="-all,+relay")
     with tempfile.TemporaryDirectory() as directory:
         input_path = os.path.join(directory, "operands.txt")
@@ -128,9 +140,11 @@ def main():
     if lines != expected:
         failures.append(f"the screen showed {[line[:40] + '...' for line in lines]}")
     writes = program_writes(trace)
-    if writes is None:
+    if not writes:
+        failures.append("the trace shows no write of the program's")
+    elif args.program == "bigadd" and "WriteConsoleW" not in writes:
         failures.append("no prompt was written to the console as wide characters")
-    elif len(writes) > MOST_WRITES:
+    if len(writes) > MOST_WRITES:
         failures.append(f"{len(writes)} writes, expected at most {MOST_WRITES}")
     if failures:
         print("FAIL: " + "; ".join(failures))

@@ -1,6 +1,7 @@
 // Standard input held as one run of bytes: how it is mapped, read, grown, handed on and checked.
 #include "input.hpp"
 
+#include "ctrl_z.hpp"
 #include "input_platform.hpp"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ constexpr std::size_t region_from = std::size_t{2} << 20;
 // A mapping is handed on this much at a time, each step searched for a Ctrl-Z where one ends
 // the input, so that little of what follows b is ever looked at.
 constexpr std::size_t mapped_step = std::size_t{1} << 20;
-
-constexpr char ctrl_z = '\x1a';
-
-// The bytes at from, count of them, up to the first Ctrl-Z: their count, and whether one was
-// found. (Counted from from: pointers more than 2 GiB apart have no difference in a 32-bit
-// ptrdiff_t.)
-std::size_t before_ctrl_z(const char *from, std::size_t count, bool &found)
-{
-    const void *z = std::memchr(from, ctrl_z, count);
-    found = z != nullptr;
-    return found ? static_cast<std::size_t>(static_cast<const char *>(z) - from) : count;
-}
 
 } // namespace
 

@@ -1,0 +1,57 @@
+// Finding the Ctrl-Z that ends an input: the plain rule, and a search a block at a time.
+#include "ctrl_z.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+
+using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
+
+// A set byte for each byte of the 16 at p that is a Ctrl-Z.
+sixteen_bytes ctrl_z_bytes(const char *p)
+{
+    sixteen_bytes v;
+    std::memcpy(&v, p, sizeof v);
+    return reinterpret_cast<sixteen_bytes>(v == ctrl_z);
+}
+
+// Whether any of the block's bytes at p is a Ctrl-Z: four vectors compared and the results
+// gathered into one, so that a block costs one test.
+bool block_holds_ctrl_z(const char *p)
+{
+    const sixteen_bytes hits =
+        ctrl_z_bytes(p) | ctrl_z_bytes(p + 16) | ctrl_z_bytes(p + 32) | ctrl_z_bytes(p + 48);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+} // namespace
+
+std::size_t detail::before_ctrl_z_plain(const char *from, std::size_t count, bool &found)
+{
+    const void *z = std::memchr(from, ctrl_z, count);
+    found = z != nullptr;
+    return found ? static_cast<std::size_t>(static_cast<const char *>(z) - from) : count;
+}
+
+std::size_t detail::before_ctrl_z_blocks(const char *from, std::size_t count, bool &found)
+{
+    std::size_t done = 0;
+    while (count - done >= ctrl_z_block && !block_holds_ctrl_z(from + done)) {
+        done += ctrl_z_block;
+    }
+    // The block with the Ctrl-Z, or the last few bytes, by the plain rule.
+    return done + before_ctrl_z_plain(from + done, count - done, found);
+}
+
+// Blocks, as the C runtime's memchr on Windows (and Wine's) looks at a byte at a time, and
+// every byte read from a file or pipe is searched: under Wine, bigadd on two 10^8-digit
+// operands from a pipe took 0.79 of its time with memchr, 1.26 times the time of a program
+// that only reads its input instead of 1.47 (bench/whole_process.py --wine).
+std::size_t before_ctrl_z(const char *from, std::size_t count, bool &found)
+{
+    return detail::before_ctrl_z_blocks(from, count, found);
+}
