@@ -4,6 +4,7 @@
 #include "digits/streamed_sum.hpp"
 #include "output.hpp"
 #include "read_token.hpp"
+#include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
 
@@ -69,15 +70,6 @@ auto from_the_right(vector_width w)
 bool is_all_digits(const std::string &text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// What write_sum_streamed writes for a and b at width w.
-std::string streamed(const std::string &a, const std::string &b, vector_width w)
-{
-    const scratch_file out;
-    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
-              outcome::ok);
-    return out.contents();
 }
 
 // The text of token t: up to its first zero byte, as the token scan hands it on.
@@ -305,9 +297,11 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const std::string b(lb, static_cast<char>('9' - (low - '0')));
                         const guarded_bytes ga(a, where);
                         const guarded_bytes gb(b, where);
+                        std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w),
-                                  outcome::ok);
+                        ASSERT_EQ(
+                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w, block),
+                            outcome::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                         a[la / 2] = 'x';
@@ -339,10 +333,11 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                     std::string b(3 * block - 8, '5');
                     std::string &changed = in_a ? a : b;
                     changed[std::min(at, changed.size() - 1)] = stranger;
+                    std::vector<char> block_of_sum(block);
                     const scratch_file out;
-                    EXPECT_EQ(
-                        write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
-                        outcome::input_changed);
+                    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(),
+                                                 w, block_of_sum),
+                              outcome::input_changed);
                     EXPECT_LE(out.contents().size(),
                               std::min(at, changed.size() - 1) / block * block);
                 }
