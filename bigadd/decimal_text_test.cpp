@@ -1,6 +1,7 @@
 // Tests of the ways of adding decimal texts, which must all give the same bytes.
 #include "decimal_sum.hpp"
 #include "decimal_text.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/streamed_sum.hpp"
 #include "output.hpp"
 #include "read_token.hpp"
@@ -131,6 +132,41 @@ TEST(vector_width, the_best_is_supported_and_words_always_are)
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(width_supported(vector_width::sse2)); // what every build for x86 is made for
 #endif
+}
+
+// A set is handed out only at a width the processor has: the width asked for where it has
+// it, else the widest narrower one. So every width can be asked for on any processor, and
+// the sums made with what it gives are right.
+TEST(kernels_for, hands_out_no_width_the_processor_lacks)
+{
+    for (const vector_width w : all_widths) {
+        SCOPED_TRACE(width_name(w));
+        const digit_kernels &k = kernels_for(w);
+        EXPECT_TRUE(width_supported(k.width));
+        EXPECT_LE(static_cast<int>(k.width), static_cast<int>(w));
+        if (width_supported(w)) {
+            EXPECT_EQ(k.width, w);
+        }
+        for (vector_width narrower = vector_width::words; narrower < w;
+             narrower = static_cast<vector_width>(static_cast<int>(narrower) + 1)) {
+            EXPECT_TRUE(!width_supported(narrower) || k.width >= narrower);
+        }
+        const std::string a(700, '7');
+        const std::string b(300, '2');
+        EXPECT_EQ(streamed(a, b, w), digit_by_digit(a, b));
+        std::vector<char> sum(a.size() + 2);
+        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data(), w);
+        EXPECT_EQ(std::string(sum.data()), digit_by_digit(a, b));
+        bool all_digits = true;
+        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
+    }
+    EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::words);
+    EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
+}
+
+TEST(write_sum_streamed, writes_nothing_outside_its_block)
+{
+    expect_each_block_written_inside_it();
 }
 
 TEST(add_decimal_texts, adds_digit_texts_and_restores_the_operands)

@@ -96,6 +96,11 @@ TEST(write_digit_sum, writes_the_digits_of_the_sum)
     }
 }
 
+TEST(write_sum_streamed, writes_nothing_outside_its_block)
+{
+    expect_each_block_written_inside_it();
+}
+
 TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
 {
     std::vector<std::int32_t> a = {9, 9, 0};
