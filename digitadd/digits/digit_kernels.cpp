@@ -8,6 +8,7 @@
 #include "digit_steps.hpp"
 #endif
 
+#include <algorithm>
 #include <iterator>
 
 namespace
