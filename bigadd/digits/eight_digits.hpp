@@ -117,10 +117,10 @@ std::size_t add_eight_digit_steps(const char *a, const char *b, std::size_t coun
             whole_blocks = false;
             continue;
         }
-        for (std::size_t i = at + step; i > at; i -= 8) {
-            const std::uint64_t wa = load_units_low(a + i - 8);
-            const std::uint64_t wb = with_b ? load_units_low(b + i - 8) : zero_chars;
-            store_units_low(out + i - 8, add_eight(wa, wb, carry));
+        for (std::size_t i = step; i > 0; i -= 8) {
+            const std::uint64_t wa = load_units_low(a + at + i - 8);
+            const std::uint64_t wb = with_b ? load_units_low(b + at + i - 8) : zero_chars;
+            store_units_low(out + at + i - 8, add_eight(wa, wb, carry));
         }
         left = at;
     }
