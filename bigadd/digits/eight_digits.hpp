@@ -51,11 +51,10 @@ inline bool any_set(const sixteen_bytes &v)
     return (halves[0] | halves[1]) != 0;
 }
 
-// Whether any of the count bytes at p, a multiple of eight, is not a digit: tested sixteen at
-// a time.
-inline bool any_stranger(const char *p, std::size_t count)
+// Adds to strangers a set byte for each of the count bytes at p, a multiple of eight, that is
+// not a digit: sixteen at a time.
+inline void gather_strangers(sixteen_bytes &strangers, const char *p, std::size_t count)
 {
-    sixteen_bytes strangers = {};
     std::size_t i = 0;
     for (; count - i >= sizeof(sixteen_bytes); i += sizeof(sixteen_bytes)) {
         sixteen_bytes v;
@@ -68,7 +67,6 @@ inline bool any_stranger(const char *p, std::size_t count)
         std::memcpy(&word, p + i, sizeof word);
         add_strangers(strangers, reinterpret_cast<sixteen_bytes>(two_words{word, zero_chars}));
     }
-    return any_set(strangers);
 }
 
 // Adds eight digits of each operand and a carry of 0 or 1, as eight steps of the rule do.
@@ -91,7 +89,12 @@ constexpr std::size_t digit_scan_block = 64;
 inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count)
 {
     std::size_t done = 0;
-    while (count - done >= digit_scan_block && !any_stranger(bytes + done, digit_scan_block)) {
+    while (count - done >= digit_scan_block) {
+        sixteen_bytes strangers = {};
+        gather_strangers(strangers, bytes + done, digit_scan_block);
+        if (any_set(strangers)) {
+            break;
+        }
         done += digit_scan_block;
     }
     return done;
@@ -110,7 +113,12 @@ std::size_t add_eight_digit_steps(const char *a, const char *b, std::size_t coun
     while (left >= 8) {
         const std::size_t step = whole_blocks && left >= digit_scan_block ? digit_scan_block : 8;
         const std::size_t at = left - step;
-        if (any_stranger(a + at, step) || (with_b && any_stranger(b + at, step))) {
+        sixteen_bytes strangers = {};
+        gather_strangers(strangers, a + at, step);
+        if (with_b) {
+            gather_strangers(strangers, b + at, step);
+        }
+        if (any_set(strangers)) {
             if (step == 8) {
                 break;
             }
