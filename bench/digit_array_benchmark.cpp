@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,9 +64,10 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
+    std::vector<char> block(std::size_t{1} << 16);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out, w));
+        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out, w, block));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));

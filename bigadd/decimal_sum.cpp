@@ -2,6 +2,7 @@
 #include "decimal_sum.hpp"
 
 #include "decimal_text.hpp"
+#include "digits/eight_digits.hpp"
 #include "digits/streamed_sum.hpp"
 #include "output.hpp"
 
@@ -37,7 +38,7 @@ bool copied_as_scanned(const token &t, const char *copy)
     if (!t.all_digits) {
         return std::memchr(copy, '\0', t.length) == nullptr;
     }
-    return std::all_of(copy, copy + t.length, [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(copy, copy + t.length, is_digit);
 }
 
 bool write_text(const char *text, std::size_t length, std::FILE *out)

@@ -18,12 +18,13 @@ void add_decimal_texts(char *a, char *b, char *sum);
 
 // The same arithmetic, for la characters at a and lb at b, which need not be terminated and
 // are only read: it walks from the right-hand ends, without reversing, a vector register or
-// eight digits at a step wherever that many characters of each operand are digits, at the
-// width that width_for gives for the operands. sum has the same room as above and receives
-// the same bytes.
+// eight digits at a step wherever that many characters of each operand are digits, with the
+// kernels that kernels_for_count gives for the operands. sum has the same room as above and
+// receives the same bytes.
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum);
 
-// The same at width w, which must be supported here: for tests to run every width.
+// The same with the kernels of width w (kernels_for: a width the processor lacks gives a
+// narrower one): for tests to run every width.
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
                                       char *sum, vector_width w);

@@ -1,9 +1,11 @@
 // Tests of the ways of adding decimal texts, which must all give the same bytes.
 #include "decimal_sum.hpp"
 #include "decimal_text.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/streamed_sum.hpp"
 #include "output.hpp"
 #include "read_token.hpp"
+#include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
 
@@ -72,15 +74,6 @@ bool is_all_digits(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// What write_sum_streamed writes for a and b at width w.
-std::string streamed(const std::string &a, const std::string &b, vector_width w)
-{
-    const scratch_file out;
-    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
-              outcome::ok);
-    return out.contents();
-}
-
 // The text of token t: up to its first zero byte, as the token scan hands it on.
 std::string text_of(const std::string &t)
 {
@@ -140,6 +133,41 @@ TEST(vector_width, the_best_is_supported_and_words_always_are)
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(width_supported(vector_width::sse2)); // what every build for x86 is made for
 #endif
+}
+
+// A set is handed out only at a width the processor has: the width asked for where it has
+// it, else the widest narrower one. So every width can be asked for on any processor, and
+// the sums made with what it gives are right.
+TEST(kernels_for, hands_out_no_width_the_processor_lacks)
+{
+    for (const vector_width w : all_widths) {
+        SCOPED_TRACE(width_name(w));
+        const digit_kernels &k = kernels_for(w);
+        EXPECT_TRUE(width_supported(k.width));
+        EXPECT_LE(static_cast<int>(k.width), static_cast<int>(w));
+        if (width_supported(w)) {
+            EXPECT_EQ(k.width, w);
+        }
+        for (vector_width narrower = vector_width::words; narrower < w;
+             narrower = static_cast<vector_width>(static_cast<int>(narrower) + 1)) {
+            EXPECT_TRUE(!width_supported(narrower) || k.width >= narrower);
+        }
+        const std::string a(700, '7');
+        const std::string b(300, '2');
+        EXPECT_EQ(streamed(a, b, w), digit_by_digit(a, b));
+        std::vector<char> sum(a.size() + 2);
+        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data(), w);
+        EXPECT_EQ(std::string(sum.data()), digit_by_digit(a, b));
+        bool all_digits = true;
+        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
+    }
+    EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::words);
+    EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
+}
+
+TEST(write_sum_streamed, writes_nothing_outside_its_block)
+{
+    expect_each_block_written_inside_it();
 }
 
 TEST(add_decimal_texts, adds_digit_texts_and_restores_the_operands)
@@ -306,9 +334,11 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const std::string b(lb, static_cast<char>('9' - (low - '0')));
                         const guarded_bytes ga(a, where);
                         const guarded_bytes gb(b, where);
+                        std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w),
-                                  outcome::ok);
+                        ASSERT_EQ(
+                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w, block),
+                            outcome::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                         a[la / 2] = 'x';
@@ -340,10 +370,11 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                     std::string b(3 * block - 8, '5');
                     std::string &changed = in_a ? a : b;
                     changed[std::min(at, changed.size() - 1)] = stranger;
+                    std::vector<char> block_of_sum(block);
                     const scratch_file out;
-                    EXPECT_EQ(
-                        write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
-                        outcome::input_changed);
+                    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(),
+                                                 w, block_of_sum),
+                              outcome::input_changed);
                     EXPECT_LE(out.contents().size(),
                               std::min(at, changed.size() - 1) / block * block);
                 }

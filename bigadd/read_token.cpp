@@ -1,11 +1,10 @@
 // The token scan: reading tokens the way scanf's "%s" does, 64 bytes at a step.
 #include "read_token.hpp"
 
-#include "digits/digit_scan.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/eight_digits.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace
@@ -17,28 +16,11 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types or a
-// wider register where the processor has one (digit_scan.hpp), as a test of every byte in
+// wider register where the processor has one (digit_kernels.hpp), as a test of every byte in
 // turn is many times slower (bench/). A block of digits only, as long operands are made of,
 // needs one test.
 constexpr std::size_t scan_block = digit_scan_block;
-
-// Whether the block at bytes holds a byte that is not a digit.
-bool any_stranger(const char *bytes)
-{
-    sixteen_bytes stranger = {};
-    for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
-        sixteen_bytes v;
-        std::memcpy(&v, bytes + i, sizeof v);
-        add_strangers(stranger, v);
-    }
-    return any_set(stranger);
-}
 
 // Whether the block at bytes holds a byte at or below ' ', as all white space and the zero
 // byte are.
@@ -51,6 +33,31 @@ bool any_low(const char *bytes)
         low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
     }
     return any_set(low);
+}
+
+// text_end with the kernels given.
+std::size_t text_end_with(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
+                          const digit_kernels &kernels)
+{
+    for (;;) {
+        p += kernels.digit_blocks(bytes + p, end - p);
+        if (end - p < scan_block) {
+            break;
+        }
+        // The block at p holds a byte that is no digit.
+        if (!any_low(bytes + p)) {
+            all_digits = false;
+            p += scan_block;
+        } else {
+            // White space or a zero byte somewhere in this block: find it a byte at a time.
+            const std::size_t stop = detail::text_end_plain(bytes, p, p + scan_block, all_digits);
+            if (stop < p + scan_block) {
+                return stop;
+            }
+            p = stop;
+        }
+    }
+    return detail::text_end_plain(bytes, p, end, all_digits);
 }
 
 // Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
@@ -89,29 +96,13 @@ std::size_t detail::text_end_plain(const char *bytes, std::size_t p, std::size_t
 
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
-    return text_end(bytes, p, end, all_digits, width_for(end - p));
+    return text_end_with(bytes, p, end, all_digits, kernels_for_count(end - p));
 }
 
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
                      vector_width w)
 {
-    p += digit_blocks(w, bytes + p, end - p);
-    while (end - p >= scan_block) {
-        if (!any_stranger(bytes + p)) {
-            p += scan_block;
-        } else if (!any_low(bytes + p)) {
-            all_digits = false;
-            p += scan_block;
-        } else {
-            // White space or a zero byte somewhere in this block: find it a byte at a time.
-            const std::size_t stop = detail::text_end_plain(bytes, p, p + scan_block, all_digits);
-            if (stop < p + scan_block) {
-                return stop;
-            }
-            p = stop;
-        }
-    }
-    return detail::text_end_plain(bytes, p, end, all_digits);
+    return text_end_with(bytes, p, end, all_digits, kernels_for(w));
 }
 
 outcome read_token(input &in, token &t)

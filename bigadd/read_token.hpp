@@ -27,11 +27,13 @@ outcome read_token(input &in, token &t);
 // The end of a token's text from bytes[p], at most end: its first white space or zero byte.
 // Clears all_digits if a character before it is not a digit. Only the bytes' values are
 // looked at, never used to index or to count, so bytes that change under a mapping cannot
-// make the scan unsafe.
+// make the scan unsafe. The kernels are those kernels_for_count gives for the bytes given,
+// end - p, as the token's length is not known yet: a short token before much text takes the
+// wide ones.
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
 
-// The same, scanning runs of digits at width w, which must be supported here: for tests to
-// run every width.
+// The same with the kernels of width w (kernels_for: a width the processor lacks gives a
+// narrower one): for tests to run every width.
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
                      vector_width w);
 

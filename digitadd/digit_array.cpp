@@ -1,6 +1,8 @@
 // The rule as given: digits in arrays of 100 values, each carry pushed into the next.
 #include "digit_array.hpp"
 
+#include "digits/eight_digits.hpp"
+
 #include <cerrno>
 
 namespace
@@ -13,7 +15,7 @@ bool store_digits(const char *text, std::size_t count, std::int32_t *digits)
     bool all_digits = true;
     for (std::size_t k = 0; k < count; ++k) {
         const char c = text[count - 1 - k];
-        all_digits = all_digits && c >= '0' && c <= '9';
+        all_digits = all_digits && is_digit(c);
         digits[k] = c - '0';
     }
     return all_digits;

@@ -2,6 +2,7 @@
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
 #include "digits/streamed_sum.hpp"
+#include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
 
@@ -37,15 +38,6 @@ std::string written_by(writer write, const std::string &a, const std::string &b)
 {
     const scratch_file out;
     EXPECT_EQ(write(a.data(), a.size(), b.data(), b.size(), out.get()), outcome::ok);
-    return out.contents();
-}
-
-// What the streamed sum writes at width w.
-std::string streamed(const std::string &a, const std::string &b, vector_width w)
-{
-    const scratch_file out;
-    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w),
-              outcome::ok);
     return out.contents();
 }
 
@@ -102,6 +94,11 @@ TEST(write_digit_sum, writes_the_digits_of_the_sum)
         SCOPED_TRACE("a=" + c.a.substr(0, 20) + " b=" + c.b.substr(0, 20));
         EXPECT_EQ(add(c.a, c.b), c.sum);
     }
+}
+
+TEST(write_sum_streamed, writes_nothing_outside_its_block)
+{
+    expect_each_block_written_inside_it();
 }
 
 TEST(add_digit_arrays, leaves_the_final_carry_in_the_last_element_of_b)
@@ -236,9 +233,11 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const std::string b(lb, static_cast<char>('9' - (low - '0')));
                         const guarded_bytes ga(a, where);
                         const guarded_bytes gb(b, where);
+                        std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w),
-                                  outcome::ok);
+                        ASSERT_EQ(
+                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w, block),
+                            outcome::ok);
                         EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
                     }
                 }
@@ -269,9 +268,10 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                               outcome::input_changed);
                     EXPECT_LE(out.contents().size(), where / block * block);
                     for (const vector_width w : widths_here()) {
+                        std::vector<char> block_of_sum(block);
                         const scratch_file streamed_out;
                         EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(),
-                                                     streamed_out.get(), w),
+                                                     streamed_out.get(), w, block_of_sum),
                                   outcome::input_changed)
                             << width_name(w);
                         EXPECT_LE(streamed_out.contents().size(), where / block * block);

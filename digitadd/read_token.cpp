@@ -1,12 +1,10 @@
 // The token scan: reading tokens the way scanf's "%s" does, 64 bytes at a step.
 #include "read_token.hpp"
 
-#include "digits/digit_scan.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/eight_digits.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -17,27 +15,15 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_digit(char c)
+// Tokens are scanned 64 bytes at a step (digit_scan_block), 16 at a time with the compiler's
+// vector types or a wider register where the processor has one (digit_kernels.hpp), as a test
+// of every byte in turn is many times slower (bench/). A block of digits only, as long
+// operands are made of, needs one test.
+std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end,
+                            const digit_kernels &kernels)
 {
-    return c >= '0' && c <= '9';
-}
-
-// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types or a
-// wider register where the processor has one (digit_scan.hpp), as a test of every byte in
-// turn is many times slower (bench/). A block of digits only, as long operands are made of,
-// needs one test.
-constexpr std::size_t scan_block = digit_scan_block;
-
-// Whether the block at bytes holds a byte that is not a digit.
-bool any_stranger(const char *bytes)
-{
-    sixteen_bytes stranger = {};
-    for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
-        sixteen_bytes v;
-        std::memcpy(&v, bytes + i, sizeof v);
-        add_strangers(stranger, v);
-    }
-    return any_set(stranger);
+    p += kernels.digit_blocks(bytes + p, end - p);
+    return detail::digits_end_plain(bytes, p, end);
 }
 
 // Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
@@ -72,16 +58,12 @@ std::size_t detail::digits_end_plain(const char *bytes, std::size_t p, std::size
 
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end)
 {
-    return digits_end(bytes, p, end, width_for(end - p));
+    return digits_end_with(bytes, p, end, kernels_for_count(end - p));
 }
 
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w)
 {
-    p += digit_blocks(w, bytes + p, end - p);
-    while (end - p >= scan_block && !any_stranger(bytes + p)) {
-        p += scan_block;
-    }
-    return detail::digits_end_plain(bytes, p, end);
+    return digits_end_with(bytes, p, end, kernels_for(w));
 }
 
 outcome read_token(input &in, token &t)

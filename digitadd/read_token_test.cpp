@@ -1,5 +1,6 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
 #include "input/input.hpp"
+#include "odd_bytes.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
@@ -163,12 +164,11 @@ TEST(digits_end, reads_nothing_past_the_end)
 }
 
 // Runs of digits across several blocks of the scan from any start, with a byte that is no
-// digit (either side of the digits, above 0x7f, white space or the zero byte) at any place:
-// each width as the plain rule.
+// digit (either side of the digits, a control byte, 0x7f, from 0x80 up, white space or the
+// zero byte) at any place: each width as the plain rule.
 TEST(digits_end, gives_the_end_of_the_plain_rule_at_every_width)
 {
-    using namespace std::string_literals;
-    const std::string strangers = "/:\x80\xff \0"s;
+    const std::string strangers = odd_bytes();
     for (const std::size_t start : {0U, 1U, 31U}) {
         for (std::size_t at = 0; at <= 3 * 64 + 2; ++at) {
             for (const char stranger : strangers) {
@@ -181,6 +181,24 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_at_every_width)
                         << static_cast<unsigned>(static_cast<unsigned char>(stranger)) << " at "
                         << at;
                 }
+            }
+        }
+    }
+}
+
+// Runs of digits, long ones too, with several odd bytes each, close together or far apart, a
+// stretch of them longer than a block of the scan's among them: each width as the plain rule,
+// from several starts.
+TEST(digits_end, gives_the_end_of_the_plain_rule_with_several_strangers)
+{
+    const std::vector<std::string> runs = runs_with_odd_bytes();
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        const std::string &text = runs[run];
+        for (const std::size_t start : {0U, 1U, 31U}) {
+            const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
+            for (const vector_width w : widths_here()) {
+                EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
+                    << width_name(w) << ": run " << run << " from " << start;
             }
         }
     }

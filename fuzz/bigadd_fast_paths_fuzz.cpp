@@ -62,12 +62,14 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     std::string b = digits_of(b_bytes);
     std::vector<char> plain(std::max(a.size(), b.size()) + 2);
     add_decimal_texts(a.data(), b.data(), plain.data());
+    // In blocks of a few digits, so that short operands cross blocks too.
+    std::vector<char> block(1 + (a.size() + b.size()) % 100);
     for (const vector_width w : all_widths) {
         if (!width_supported(w)) {
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w) !=
+        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w, block) !=
                 outcome::ok ||
             streamed.text() != plain.data()) {
             std::abort();

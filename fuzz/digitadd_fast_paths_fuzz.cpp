@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,13 +34,15 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     const std::string a = digits_of(a_bytes);
     const std::string b = digits_of(b_bytes);
     const std::string text = reference::digit_sum(a, b);
-    // Every vector width this processor has.
+    // Every vector width this processor has, in blocks of a few digits, so that short
+    // operands cross blocks too.
+    std::vector<char> block(1 + (a.size() + b.size()) % 100);
     for (const vector_width w : all_widths) {
         if (!width_supported(w)) {
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w) !=
+        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w, block) !=
                 outcome::ok ||
             streamed.text() != text) {
             std::abort();

@@ -266,6 +266,10 @@ class guarded_bytes
     {
         return data_;
     }
+    [[nodiscard]] char *data()
+    {
+        return data_;
+    }
 
   private:
     static std::size_t page_size()

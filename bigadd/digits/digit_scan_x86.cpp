@@ -1,16 +1,14 @@
 // Scanning runs of digits on x86 in registers of 32 bytes, where the processor has them.
 #include "digit_scan.hpp"
 
+#include "eight_digits.hpp"
+
 #include <immintrin.h>
 
 // A byte is a digit where it less '0', taken unsigned, is at most 9. The function carries its
-// processor's features as a target attribute, so the build runs on any x86 and calls it only
-// where the processor has them.
-
-namespace
-{
-
-__attribute__((target("avx2"))) std::size_t blocks_avx2(const char *bytes, std::size_t count)
+// processor's features as a target attribute, so the build runs on any x86 and is handed it
+// only where the processor has them (digit_kernels.cpp).
+__attribute__((target("avx2"))) std::size_t digit_blocks_avx2(const char *bytes, std::size_t count)
 {
     const __m256i zero = _mm256_set1_epi8('0');
     const __m256i nine = _mm256_set1_epi8(9);
@@ -27,19 +25,4 @@ __attribute__((target("avx2"))) std::size_t blocks_avx2(const char *bytes, std::
         done += digit_scan_block;
     }
     return done;
-}
-
-} // namespace
-
-std::size_t digit_blocks(vector_width w, const char *bytes, std::size_t count)
-{
-    switch (w) {
-    case vector_width::words:
-    case vector_width::sse2:
-        return 0;
-    case vector_width::avx2:
-    case vector_width::avx512: // 64 bytes at a step scanned no faster than 32 (bench/)
-        return blocks_avx2(bytes, count);
-    }
-    return 0;
 }

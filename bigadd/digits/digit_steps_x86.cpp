@@ -1,6 +1,8 @@
 // Adding digits a vector register at a step on x86: 16, 32 or 64 lanes, as the processor has.
 #include "digit_steps.hpp"
 
+#include "eight_digits.hpp"
+
 #include <cstdint>
 #include <immintrin.h>
 
@@ -10,8 +12,8 @@
 // are (M + G + c) ^ M ^ G, as the integer addition carries through a bit set in M alone and
 // out of one set in both; its overflow is the carry out of the step. Each digit is then the
 // pair plus its carry, less 10 where that reaches 10. The functions carry their processor's
-// features as target attributes, so the build runs on any x86 and calls them only where the
-// processor has them.
+// features as target attributes, so the build runs on any x86 and is handed them only where
+// the processor has them (digit_kernels.cpp).
 
 namespace
 {
@@ -187,32 +189,39 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
 }
 #endif
 
-template <bool with_b>
-std::size_t add_at(vector_width w, const char *a, const char *b, std::size_t count, int &carry,
-                   char *out)
+using steps = std::size_t (*)(const char *, const char *, std::size_t, int &, char *);
+
+// The steps of one width, with b or with as many '0', then words below its last whole
+// register.
+template <steps with_b, steps without_b>
+std::size_t then_words(const char *a, const char *b, std::size_t count, int &carry, char *out)
 {
-    switch (w) {
-    case vector_width::words:
-        return 0;
-    case vector_width::sse2:
-        return add_sse2<with_b>(a, b, count, carry, out);
-    case vector_width::avx2:
-        return add_avx2<with_b>(a, b, count, carry, out);
-    case vector_width::avx512:
-#if defined(__x86_64__)
-        return add_avx512<with_b>(a, b, count, carry, out);
-#else
-        return 0;
-#endif
+    if (b == nullptr) {
+        const std::size_t done = without_b(a, nullptr, count, carry, out);
+        return done + add_eight_digit_steps<false>(a, nullptr, count - done, carry, out);
     }
-    return 0;
+    const std::size_t done = with_b(a, b, count, carry, out);
+    return done + add_eight_digit_steps<true>(a, b, count - done, carry, out);
 }
 
 } // namespace
 
-std::size_t add_digit_steps(vector_width w, const char *a, const char *b, std::size_t count,
-                            int &carry, char *out)
+std::size_t add_digit_steps_sse2(const char *a, const char *b, std::size_t count, int &carry,
+                                 char *out)
 {
-    return b != nullptr ? add_at<true>(w, a, b, count, carry, out)
-                        : add_at<false>(w, a, nullptr, count, carry, out);
+    return then_words<add_sse2<true>, add_sse2<false>>(a, b, count, carry, out);
 }
+
+std::size_t add_digit_steps_avx2(const char *a, const char *b, std::size_t count, int &carry,
+                                 char *out)
+{
+    return then_words<add_avx2<true>, add_avx2<false>>(a, b, count, carry, out);
+}
+
+#if defined(__x86_64__)
+std::size_t add_digit_steps_avx512(const char *a, const char *b, std::size_t count, int &carry,
+                                   char *out)
+{
+    return then_words<add_avx512<true>, add_avx512<false>>(a, b, count, carry, out);
+}
+#endif

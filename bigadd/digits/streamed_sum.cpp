@@ -1,20 +1,14 @@
 // The streamed sum: the digits of a + b from the top down, a block at a time.
 #include "streamed_sum.hpp"
 
-#include "digit_steps.hpp"
+#include "digit_kernels.hpp"
 #include "eight_digits.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 namespace
 {
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // The digits of a + b from the top down. Position p of the sum, 0 the most significant of
 // its n = max(la, lb) digits, adds the operands' digits at p, an operand counting as '0'
@@ -24,8 +18,10 @@ bool is_digit(char c)
 class streamed_sum
 {
   public:
-    streamed_sum(const char *a, std::size_t la, const char *b, std::size_t lb, vector_width w)
-        : a_(a), b_(b), n_(std::max(la, lb)), before_a_(n_ - la), before_b_(n_ - lb), width_(w)
+    streamed_sum(const char *a, std::size_t la, const char *b, std::size_t lb,
+                 const digit_kernels &kernels)
+        : a_(a), b_(b), n_(std::max(la, lb)), before_a_(n_ - la), before_b_(n_ - lb),
+          kernels_(kernels)
     {
     }
 
@@ -49,45 +45,27 @@ class streamed_sum
     }
 
     // Writes the sum's digits at positions [p0, p1) into out, given the carry into p1 - 1.
+    // The steps stop before eight digits that hold a byte that is no digit, and the rest is
+    // added one at a time, which finds it.
     void add(std::size_t p0, std::size_t p1, int carry, char *out)
     {
         std::size_t p = p1;
-        // Bytes that are no digits, gathered two words at a time in a vector register and
-        // tested once a block, which keeps a branch out of each step of eight digits.
-        sixteen_bytes strangers = {};
-        // Where both operands have digits, a vector register of each at a step, then eight
-        // of each at a step. A vector step that holds a stranger is not taken; the eight-digit
-        // steps then find it.
+        // Where both operands have digits, steps of them, then one at a time down to where the
+        // shorter one begins; then steps where only the longer one has digits (it has them
+        // from position 0 on), and one at a time below the block's last whole step.
         const std::size_t both = std::max({before_a_, before_b_, p0});
         if (p > both) {
-            p -= add_digit_steps(width_, a_ + (both - before_a_), b_ + (both - before_b_), p - both,
-                                 carry, out + (both - p0));
+            p -= kernels_.add_digit_steps(a_ + (both - before_a_), b_ + (both - before_b_),
+                                          p - both, carry, out + (both - p0));
         }
-        while (p >= both + 8) {
-            p -= 8;
-            const std::uint64_t wa = load_units_low(a_ + (p - before_a_));
-            const std::uint64_t wb = load_units_low(b_ + (p - before_b_));
-            gather_strangers(strangers, wa, wb);
-            store_units_low(out + (p - p0), add_eight(wa, wb, carry));
-        }
-        // One at a time down to where the shorter one begins, then a vector register and eight
-        // at a step where only the longer one has digits (it has them from position 0 on), then
-        // one at a time again below the block's last whole step.
         const std::size_t before_shorter = std::max(before_a_, before_b_);
         for (; p > p0 && p > before_shorter; --p) {
             carry = add_one(p - 1, carry, out + (p - 1 - p0));
         }
         const char *longer = before_a_ == 0 ? a_ : b_;
         if (p > p0) {
-            p -= add_digit_steps(width_, longer + p0, nullptr, p - p0, carry, out);
+            p -= kernels_.add_digit_steps(longer + p0, nullptr, p - p0, carry, out);
         }
-        while (p >= p0 + 8) {
-            p -= 8;
-            const std::uint64_t w = load_units_low(longer + p);
-            gather_strangers(strangers, w, zero_chars);
-            store_units_low(out + (p - p0), add_eight(w, zero_chars, carry));
-        }
-        changed_ = changed_ || any_set(strangers);
         for (; p > p0; --p) {
             carry = add_one(p - 1, carry, out + (p - 1 - p0));
         }
@@ -119,29 +97,16 @@ class streamed_sum
     std::size_t n_;
     std::size_t before_a_;
     std::size_t before_b_;
-    vector_width width_;
+    const digit_kernels &kernels_;
     bool searched_ = false;
     std::size_t found_ = 0;
     int found_carry_ = 0;
     bool changed_ = false;
 };
 
-} // namespace
-
-outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
-                           std::FILE *out)
+// Writes the sum a block at a time through block.
+outcome write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block)
 {
-    return write_sum_streamed(a, la, b, lb, out, width_for(la + lb));
-}
-
-outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
-                           std::FILE *out, vector_width w)
-{
-    // Static, not on the stack, which may be small.
-    constexpr std::size_t block_size = std::size_t{1} << 16;
-    static char block[block_size];
-
-    streamed_sum sum(a, la, b, lb, w);
     const std::size_t n = sum.digits();
     const int top_carry = sum.carry_into(0);
     if (sum.changed()) {
@@ -150,15 +115,33 @@ outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::si
     if (top_carry != 0 && std::fputc('1', out) == EOF) {
         return {outcome::write_failed, errno};
     }
-    for (std::size_t p0 = 0; p0 < n; p0 += block_size) {
-        const std::size_t p1 = std::min(n, p0 + block_size);
-        sum.add(p0, p1, sum.carry_into(p1), block);
+    for (std::size_t p0 = 0; p0 < n; p0 += block.size()) {
+        const std::size_t p1 = std::min(n, p0 + block.size());
+        sum.add(p0, p1, sum.carry_into(p1), block.data());
         if (sum.changed()) {
             return outcome::input_changed;
         }
-        if (std::fwrite(block, 1, p1 - p0, out) != p1 - p0) {
+        if (std::fwrite(block.data(), 1, p1 - p0, out) != p1 - p0) {
             return {outcome::write_failed, errno};
         }
     }
     return outcome::ok;
+}
+
+} // namespace
+
+outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+                           std::FILE *out)
+{
+    // Static, not on the stack, which may be small.
+    static char block[std::size_t{1} << 16];
+    streamed_sum sum(a, la, b, lb, kernels_for_count(la + lb));
+    return write_blocks(sum, out, block);
+}
+
+outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
+                           std::FILE *out, vector_width w, std::span<char> block)
+{
+    streamed_sum sum(a, la, b, lb, kernels_for(w));
+    return write_blocks(sum, out, block);
 }
