@@ -46,6 +46,7 @@ SWEEPS = [
     ("data size", resource.RLIMIT_DATA, "pipe", LONG_DIGITS),
 ]
 
+
 def long_operands(program, digits):
     """Standard input with two operands of that many digits, and the program's output."""
     a = b"1" + b"2" * (digits - 1)
