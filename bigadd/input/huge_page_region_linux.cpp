@@ -14,7 +14,7 @@
 
 // Fresh memory is most of what reading a pipe costs: each 4 KiB page of a buffer is a fault,
 // a zeroing and, at exit, a free. A region that is reserved once, aligned to 2 MiB, advised
-// to have huge pages and never moved takes one fault per 2 MiB instead (README: Benchmarks).
+// to have huge pages and never moved takes one fault per 2 MiB instead (docs/benchmarks.md).
 
 namespace
 {

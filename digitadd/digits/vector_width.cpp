@@ -14,7 +14,7 @@ namespace
 #if defined(__x86_64__) || defined(__i386__)
 // The processor's answers, got with cpuid itself rather than __builtin_cpu_supports, whose
 // start-up code asks at every start: cpuid can trap to a hypervisor, and a short run would
-// pay for the answers it never uses (README, Benchmarks).
+// pay for the answers it never uses (docs/internals.md).
 class this_processor final : public processor
 {
   public:

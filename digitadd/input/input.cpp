@@ -19,7 +19,7 @@ namespace
 constexpr std::size_t least_read = std::size_t{1} << 16;
 
 // But no read is offered more room than this, as under Wine a read costs in proportion to
-// the room offered (README: Benchmarks).
+// the room offered (docs/benchmarks.md).
 constexpr std::size_t most_read = std::size_t{1} << 20;
 
 // Past this much, what is read goes into a region where that pays: one huge page. Less is

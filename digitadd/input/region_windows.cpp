@@ -7,7 +7,7 @@
 // A buffer doubled by copying needs its old and new sizes at once, and is copied at each
 // doubling: the address space holds an input of a third of it, and every byte is written
 // twice. Reserved in one piece, the input can take nearly all of the largest free range, and
-// no byte of it moves (README: Windows, Benchmarks).
+// no byte of it moves (docs/windows.md).
 
 namespace
 {
