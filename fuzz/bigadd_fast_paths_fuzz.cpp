@@ -1,8 +1,8 @@
 // bigadd's fast paths against the plain rules they stand in for, on operands from the input.
+#include "ctrl_z_searches.hpp"
 #include "decimal_text.hpp"
 #include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
-#include "input/ctrl_z.hpp"
 #include "memory_input.hpp"
 #include "operands.hpp"
 #include "read_token.hpp"
@@ -72,22 +72,6 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
         if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w, block) !=
                 outcome::ok ||
             streamed.text() != plain.data()) {
-            std::abort();
-        }
-    }
-}
-
-// The search for a Ctrl-Z a block at a time, the one the input takes, against the plain
-// rule, from each of the first starts, as reads hand bytes on from any offset.
-void compare_ctrl_z_searches(const std::string &bytes)
-{
-    for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        bool plain_found = false;
-        bool fast_found = false;
-        const std::size_t plain =
-            detail::before_ctrl_z_plain(bytes.data() + p, bytes.size() - p, plain_found);
-        if (before_ctrl_z(bytes.data() + p, bytes.size() - p, fast_found) != plain ||
-            fast_found != plain_found) {
             std::abort();
         }
     }
