@@ -237,42 +237,40 @@ def appended_after_its_end(command, program, directory):
     return []
 
 
+def tell(name, problems):
+    """Prints how the run called name went; gives whether it passed."""
+    if problems:
+        print(f"FAIL {name}")
+        for problem in problems:
+            print("  " + problem)
+        return False
+    print(f"ok   {name}")
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, choices=["bigadd", "digitadd"])
     parser.add_argument("executable")
     args = parser.parse_args()
     command = [args.executable]
-    failures = runs = 0
+    outcomes = []
     with tempfile.TemporaryDirectory() as directory:
         if reason := why_strace_cannot_trace():
             print(f"skipped: {reason}")
             return 77
         for stdout_kind in STDOUTS:
             for what in CHANGES:
-                runs += 1
                 # Stopped at the third write: past the first part of the output, with more
                 # of the sum to come.
                 status, error, out, after = run(command, stdout_kind, what, 3, directory)
                 problems = problems_of(args.program, stdout_kind, what, status, error, out,
                                        after)
-                name = f"{stdout_kind}, change: {what}"
-                if problems:
-                    failures += 1
-                    print(f"FAIL {name}")
-                    for problem in problems:
-                        print("  " + problem)
-                else:
-                    print(f"ok   {name}")
-        runs += 1
-        name = "<f read to its end, then appended to"
-        if problems := appended_after_its_end(command, args.program, directory):
-            failures += 1
-            print(f"FAIL {name}")
-            for problem in problems:
-                print("  " + problem)
-        else:
-            print(f"ok   {name}")
+                outcomes.append(tell(f"{stdout_kind}, change: {what}", problems))
+        problems = appended_after_its_end(command, args.program, directory)
+        outcomes.append(tell("<f read to its end, then appended to", problems))
+    runs = len(outcomes)
+    failures = outcomes.count(False)
     print(f"{runs - failures} passed, {failures} failed")
     return 1 if failures else 0
 
