@@ -9,20 +9,23 @@ namespace
 
 using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
 
-// A set byte for each byte of the 16 at p that is a Ctrl-Z.
-sixteen_bytes ctrl_z_bytes(const char *p)
+// Sets in hits a byte for each byte of the 16 at p that is a Ctrl-Z. (Vectors go by
+// reference: returned by value, they have no fixed calling convention on every target.)
+void add_ctrl_z_bytes(sixteen_bytes &hits, const char *p)
 {
     sixteen_bytes v;
     std::memcpy(&v, p, sizeof v);
-    return reinterpret_cast<sixteen_bytes>(v == ctrl_z);
+    hits |= reinterpret_cast<sixteen_bytes>(v == ctrl_z);
 }
 
 // Whether any of the block's bytes at p is a Ctrl-Z: four vectors compared and the results
 // gathered into one, so that a block costs one test.
 bool block_holds_ctrl_z(const char *p)
 {
-    const sixteen_bytes hits =
-        ctrl_z_bytes(p) | ctrl_z_bytes(p + 16) | ctrl_z_bytes(p + 32) | ctrl_z_bytes(p + 48);
+    sixteen_bytes hits = {};
+    for (std::size_t i = 0; i < detail::ctrl_z_block; i += sizeof hits) {
+        add_ctrl_z_bytes(hits, p + i);
+    }
     std::uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof halves);
     return (halves[0] | halves[1]) != 0;
