@@ -65,7 +65,12 @@ template <typename adder> std::string add_with(adder add, std::string a, std::st
 auto from_the_right(vector_width w)
 {
     return [w](char *a, char *b, char *sum) {
-        add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum, w);
+        check_value check_a;
+        check_value check_b;
+        add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum, check_a,
+                                         check_b, w);
+        EXPECT_EQ(check_a, check_of(a));
+        EXPECT_EQ(check_b, check_of(b));
     };
 }
 
@@ -86,8 +91,8 @@ struct scanned {
     token a;
     token b;
     scanned(const std::string &ta, bool a_digits, const std::string &tb, bool b_digits)
-        : bytes(ta + tb), a{0, text_of(ta).size(), a_digits}, b{ta.size(), text_of(tb).size(),
-                                                                b_digits}
+        : bytes(ta + tb), a{0, text_of(ta).size(), a_digits, check_of(text_of(ta))},
+          b{ta.size(), text_of(tb).size(), b_digits, check_of(text_of(tb))}
     {
     }
 };
@@ -156,10 +161,14 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         const std::string b(300, '2');
         EXPECT_EQ(streamed(a, b, w), digit_by_digit(a, b));
         std::vector<char> sum(a.size() + 2);
-        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data(), w);
+        check_value check_a;
+        check_value check_b;
+        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data(),
+                                         check_a, check_b, w);
         EXPECT_EQ(std::string(sum.data()), digit_by_digit(a, b));
         bool all_digits = true;
-        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
+        check_value scanned;
+        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, scanned, 0, w), a.size());
     }
     EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::words);
     EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
@@ -337,15 +346,20 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
                         ASSERT_EQ(
-                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(), w, block),
+                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
+                                               check_of(a), check_of(b), w, block),
                             outcome::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                         a[la / 2] = 'x';
                         const guarded_bytes gx(a, where);
                         std::vector<char> sum(std::max(la, lb) + 2);
+                        check_value check_a;
+                        check_value check_b;
                         add_decimal_texts_from_the_right(gx.data(), la, gb.data(), lb, sum.data(),
-                                                         w);
+                                                         check_a, check_b, w);
+                        EXPECT_EQ(check_a, check_of(a));
+                        EXPECT_EQ(check_b, check_of(b));
                         EXPECT_EQ(std::string(sum.data()), add_with(add_decimal_texts, a, b));
                     }
                 }
@@ -373,7 +387,7 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                     std::vector<char> block_of_sum(block);
                     const scratch_file out;
                     EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(),
-                                                 w, block_of_sum),
+                                                 check_of(a), check_of(b), w, block_of_sum),
                               outcome::input_changed);
                     EXPECT_LE(out.contents().size(),
                               std::min(at, changed.size() - 1) / block * block);
@@ -448,10 +462,11 @@ TEST(make_sum, tells_an_operand_that_changed_since_the_scan)
                                                                {"1"s + '\0' + "2", true}};
     for (const auto &[text, all_digits] : changed) {
         SCOPED_TRACE(text);
-        // What the scan found: text's length of digits.
+        // What the scan found: text's length of digits (of the check value of the bytes now,
+        // so that only the bytes that are no digits tell).
         const std::string bytes = text + "5";
-        const token found = {0, text.size(), all_digits};
-        const token five = {text.size(), 1, true};
+        const token found = {0, text.size(), all_digits, check_of(text)};
+        const token five = {text.size(), 1, true, check_of("5")};
         decimal_sum sum;
         EXPECT_EQ(make_sum(bytes, found, five, sum), outcome::input_changed);
         decimal_sum mirrored;

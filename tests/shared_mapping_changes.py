@@ -222,8 +222,10 @@ def run(command, stdout_kind, stop_at, stores, directory):
         else:
             out = b"".join(pieces)
         with open(log, "rb") as f:
-            sizes = [int(line.rsplit(b"= ", 1)[1].split()[0]) for line in f
-                     if b" write(" in line and b"= " in line]
+            # A write that the run's end cut short shows "= ?": it wrote nothing known.
+            results = [line.rsplit(b"= ", 1)[1].split()[0] for line in f
+                       if b" write(" in line and b"= " in line]
+            sizes = [int(r) for r in results if r.isdigit()]
     finally:
         memory.close()
         os.close(writer)

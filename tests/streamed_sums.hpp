@@ -1,6 +1,7 @@
 // The streamed sum as both programs' tests run it: at a width, into a block that is bounded.
 #pragma once
 
+#include "check_values.hpp"
 #include "digits/streamed_sum.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
@@ -23,8 +24,8 @@ inline std::string streamed(const std::string &a, const std::string &b, vector_w
 {
     guarded_bytes block(std::string(block_size, '#'), where);
     const scratch_file out;
-    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), w,
-                                 {block.data(), block_size}),
+    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(), check_of(a),
+                                 check_of(b), w, {block.data(), block_size}),
               outcome::ok);
     return out.contents();
 }

@@ -2,6 +2,8 @@
 // and added, and the kernels of the width of words made of them.
 #pragma once
 
+#include "check_value.hpp"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -85,8 +87,10 @@ inline std::uint64_t add_eight(std::uint64_t a, std::uint64_t b, int &carry)
 // The bytes the token scan takes at a step, as its callers step too.
 constexpr std::size_t digit_scan_block = 64;
 
-// The token scan at the width of words (digit_kernels.hpp): a block at a step.
-inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count)
+// The token scan at the width of words (digit_kernels.hpp): a block at a step, each block
+// passed folded a byte at a time.
+inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count,
+                                           check_value &check)
 {
     std::size_t done = 0;
     while (count - done >= digit_scan_block) {
@@ -95,6 +99,7 @@ inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count)
         if (any_set(strangers)) {
             break;
         }
+        fold_bytes(check, bytes + done, digit_scan_block, done);
         done += digit_scan_block;
     }
     return done;
@@ -103,10 +108,11 @@ inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count)
 // The adding steps at the width of words (digit_kernels.hpp), eight digits to a word; also
 // the wider widths' steps over what is left below their last whole register. Where a block of
 // the scan's is left, its words are tested at once and then added without a branch; from the
-// first block that holds a stranger on, a word at a time, up to the one that holds it.
+// first block that holds a stranger on, a word at a time, up to the one that holds it. The
+// bytes of each step added are folded a byte at a time.
 template <bool with_b>
 std::size_t add_eight_digit_steps(const char *a, const char *b, std::size_t count, int &carry,
-                                  char *out)
+                                  char *out, check_value &check_a, check_value &check_b)
 {
     std::size_t left = count;
     bool whole_blocks = true;
@@ -124,6 +130,10 @@ std::size_t add_eight_digit_steps(const char *a, const char *b, std::size_t coun
             }
             whole_blocks = false;
             continue;
+        }
+        fold_bytes(check_a, a + at, step, at);
+        if (with_b) {
+            fold_bytes(check_b, b + at, step, at);
         }
         for (std::size_t i = step; i > 0; i -= 8) {
             const std::uint64_t wa = load_units_low(a + at + i - 8);
