@@ -48,9 +48,8 @@ bool write_text(const char *text, std::size_t length, std::FILE *out)
 }
 
 // The check value of count bytes, through the token scan's kernels where they are digits.
-check_value check_of(const char *bytes, std::size_t count)
+check_value check_of(const char *bytes, std::size_t count, const digit_kernels &kernels)
 {
-    const digit_kernels &kernels = kernels_for_count(count);
     check_value check;
     std::size_t p = 0;
     for (;;) {
@@ -75,11 +74,12 @@ bool write_echo(const char *text, std::size_t length, const check_value &scanned
 {
     // Static, not on the stack, which may be small.
     static char block[std::size_t{1} << 16];
+    const digit_kernels &kernels = kernels_for_count(length); // by the whole, as the scan's
     check_value check;
     for (std::size_t p = 0; p < length; p += sizeof block) {
         const std::size_t count = std::min(length - p, sizeof block);
         std::memcpy(block, text + p, count);
-        check.add(check_of(block, count), p);
+        check.add(check_of(block, count, kernels), p);
         if (!write_text(block, count, out)) {
             return false;
         }
@@ -136,7 +136,8 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
         }
         std::memset(sum.text, 0, n + 2);
         if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy) ||
-            check_of(sum.a_copy, sum.la) != a.check || check_of(sum.b_copy, sum.lb) != b.check) {
+            check_of(sum.a_copy, sum.la, kernels_for_count(sum.la)) != a.check ||
+            check_of(sum.b_copy, sum.lb, kernels_for_count(sum.lb)) != b.check) {
             return outcome::input_changed;
         }
         sum.a = sum.a_copy;
