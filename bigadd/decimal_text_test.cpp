@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -484,6 +485,98 @@ TEST(reverse_text, reverses_in_place_and_keeps_the_terminator)
         std::string buffer = text + '\0' + "tail";
         reverse_text(buffer.data());
         EXPECT_EQ(buffer, reversed + '\0' + "tail");
+    }
+}
+
+// The check value of count characters at bytes as the token scan finds it at width w.
+check_value scanned_at(const char *bytes, std::size_t count, vector_width w)
+{
+    bool all_digits = true;
+    check_value check;
+    EXPECT_EQ(text_end(bytes, 0, count, all_digits, check, 0, w), count);
+    return check;
+}
+
+// Digits changed for digits between the token scan and the sum (a mapped input written
+// meanwhile), in the guarded buffers the scan read: told by the streamed sum at every width.
+TEST(write_sum_streamed, tells_a_change_between_the_passes)
+{
+    expect_changes_between_passes_told(scanned_at);
+}
+
+// The same for every way: the copies for the rule and the sum from the right (a stranger in
+// a) told by make_sum before anything is written, the streamed sum as it is written; and a
+// digit changed once the sum is made, before the run's lines are written, where only the echo
+// reads it again (from the right) or the echo and the streamed sum.
+TEST(make_sum, tells_a_change_between_the_passes)
+{
+    for (const std::size_t length : {std::size_t{300}, std::size_t{1000}}) {
+        for (const bool with_stranger : {false, true}) {
+            std::string a(length, '0');
+            std::string b(length - 23, '0');
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                a[i] = static_cast<char>('0' + (i * 7 + 3) % 10);
+            }
+            for (std::size_t i = 0; i < b.size(); ++i) {
+                b[i] = static_cast<char>('0' + (i * 3 + 1) % 10);
+            }
+            if (with_stranger) {
+                a[length / 3] = 'x';
+            }
+            for (const change_between_passes &change : changes_between_passes(a.size(), b.size())) {
+                for (const bool after_making : {false, true}) {
+                    SCOPED_TRACE("length " + std::to_string(length) +
+                                 (with_stranger ? " with a stranger, " : ", ") +
+                                 (change.in_a ? "a" : "b") + " at " + std::to_string(change.at) +
+                                 " and " + std::to_string(change.swapped_with) +
+                                 (after_making ? ", once made" : ""));
+                    std::string text = change.in_a ? a : b;
+                    if (text[change.at] == 'x' || text[change.swapped_with] == 'x') {
+                        continue;
+                    }
+                    if (text[change.at] == text[change.swapped_with]) {
+                        text[change.at] = text[change.at] == '1' ? '2' : '1';
+                    }
+                    guarded_bytes bytes((change.in_a ? text : a) + (change.in_a ? b : text));
+                    const std::size_t la = a.size();
+                    const std::size_t lb = b.size();
+                    const std::span<const char> all(bytes.data(), la + lb);
+                    const vector_width w = best_width();
+                    const token ta{0, la, !with_stranger, scanned_at(bytes.data(), la, w)};
+                    const token tb{la, lb, true, scanned_at(bytes.data() + la, lb, w)};
+                    char *changed = bytes.data() + (change.in_a ? 0 : la);
+                    const auto make_change = [&] {
+                        if (change.swapped_with == change.at) {
+                            changed[change.at] =
+                                static_cast<char>('0' + (changed[change.at] - '0' + 3) % 10);
+                        } else {
+                            std::swap(changed[change.at], changed[change.swapped_with]);
+                        }
+                    };
+                    decimal_sum sum;
+                    if (!after_making) {
+                        make_change();
+                        const outcome made = make_sum(all, ta, tb, sum);
+                        if (sum.way != adding::streamed) {
+                            EXPECT_EQ(made, outcome::input_changed);
+                            continue;
+                        }
+                        // The streamed sum reads the operands as it is written.
+                        ASSERT_EQ(made, outcome::ok);
+                        const scratch_file out;
+                        EXPECT_EQ(write_run(sum, out.get()), outcome::input_changed);
+                        continue;
+                    }
+                    ASSERT_EQ(make_sum(all, ta, tb, sum), outcome::ok);
+                    if (sum.way == adding::plain) {
+                        continue; // echoed and added from its copies, which make_sum checked
+                    }
+                    make_change();
+                    const scratch_file out;
+                    EXPECT_EQ(write_run(sum, out.get()), outcome::input_changed);
+                }
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "check_values.hpp"
 #include "digit_sum.hpp"
 #include "digits/streamed_sum.hpp"
+#include "read_token.hpp"
 #include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
@@ -290,6 +291,43 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                 }
             }
         }
+    }
+}
+
+// Digits changed for digits between the token scan and the sum (a mapped input written
+// meanwhile), in the guarded buffers the scan read: told by the streamed sum at every width,
+// and by the rule, which stores them.
+TEST(write_digit_sum, tells_a_change_between_the_passes)
+{
+    const auto scan = [](const char *bytes, std::size_t count, vector_width w) {
+        check_value check;
+        EXPECT_EQ(digits_end(bytes, 0, count, check, 0, w), count);
+        return check;
+    };
+    expect_changes_between_passes_told(scan);
+    const std::string a = "31415926535897932384626433832795028841971693993751";
+    const std::string b = "2718281828459045235360287471352662497757247093699";
+    for (const change_between_passes &change : changes_between_passes(a.size(), b.size())) {
+        const std::size_t n = change.in_a ? a.size() : b.size();
+        if (change.at >= n || change.swapped_with >= n) {
+            continue; // places of long operands only
+        }
+        SCOPED_TRACE(std::string(change.in_a ? "a" : "b") + " at " + std::to_string(change.at));
+        guarded_bytes ga(a);
+        guarded_bytes gb(b);
+        const check_value scanned_a = scan(ga.data(), a.size(), vector_width::words);
+        const check_value scanned_b = scan(gb.data(), b.size(), vector_width::words);
+        char *changed = change.in_a ? ga.data() : gb.data();
+        if (change.swapped_with == change.at || changed[change.at] == changed[change.swapped_with]) {
+            changed[change.at] = static_cast<char>('0' + (changed[change.at] - '0' + 3) % 10);
+        } else {
+            std::swap(changed[change.at], changed[change.swapped_with]);
+        }
+        const scratch_file out;
+        EXPECT_EQ(detail::write_digit_sum_plain(ga.data(), a.size(), gb.data(), b.size(), out.get(),
+                                                scanned_a, scanned_b),
+                  outcome::input_changed);
+        EXPECT_EQ(out.contents(), "");
     }
 }
 
