@@ -141,7 +141,7 @@ void write_sum_streamed_benchmark(benchmark::State &state)
 
 // The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
 template <std::size_t (*scan)(const char *, std::size_t, std::size_t, bool &, check_value &,
-                               std::size_t)>
+                              std::size_t)>
 void token_scan_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));

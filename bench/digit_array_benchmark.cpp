@@ -24,8 +24,8 @@ void write_digit_sum_benchmark(benchmark::State &state)
     const std::string bytes = a + b;
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_digit_sum(bytes, {0, n, true, check_of(a)},
-                                                 {n, n, true, check_of(b)}, out));
+        benchmark::DoNotOptimize(
+            write_digit_sum(bytes, {0, n, true, check_of(a)}, {n, n, true, check_of(b)}, out));
     }
     std::fclose(out);
     // Digits of both operands read per sum.
@@ -91,15 +91,15 @@ void write_sum_streamed_nines_benchmark(benchmark::State &state)
     const check_value check_b = check_of(b);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out, check_a, check_b));
+        benchmark::DoNotOptimize(
+            write_sum_streamed(a.data(), n, b.data(), n, out, check_a, check_b));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
 // The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
-template <std::size_t (*scan)(const char *, std::size_t, std::size_t, check_value &,
-                               std::size_t)>
+template <std::size_t (*scan)(const char *, std::size_t, std::size_t, check_value &, std::size_t)>
 void token_scan_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));

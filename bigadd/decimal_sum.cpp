@@ -176,8 +176,8 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
         return {outcome::write_failed, errno};
     }
     if (sum.way == adding::streamed) {
-        if (const outcome o = write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out, sum.check_a,
-                                                 sum.check_b);
+        if (const outcome o =
+                write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out, sum.check_a, sum.check_b);
             o != outcome::ok) {
             return o;
         }

@@ -98,8 +98,7 @@ namespace
 // not at each; where every eight hold one, the sum is somewhat slower than the rule's
 // (bench/decimal_text_benchmark).
 void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum,
-                        check_value &check_a, check_value &check_b,
-                        const digit_kernels &kernels)
+                        check_value &check_a, check_value &check_b, const digit_kernels &kernels)
 {
     const std::size_t n = std::max(la, lb);
     const std::size_t common = std::min(la, lb);
@@ -118,8 +117,8 @@ void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_
                 check_a.add(part_a, la - common);
                 check_b.add(part_b, lb - common);
             } else {
-                k += kernels.add_digit_steps(longer, nullptr, n - k, carry, sum + 1, part_a,
-                                             part_b);
+                k +=
+                    kernels.add_digit_steps(longer, nullptr, n - k, carry, sum + 1, part_a, part_b);
                 (la > lb ? check_a : check_b).add(part_a, 0);
             }
         }

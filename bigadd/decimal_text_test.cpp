@@ -346,10 +346,9 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const guarded_bytes gb(b, where);
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(
-                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
-                                               check_of(a), check_of(b), w, block),
-                            outcome::ok);
+                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
+                                                     check_of(a), check_of(b), w, block),
+                                  outcome::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                         a[la / 2] = 'x';

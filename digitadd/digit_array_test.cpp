@@ -1,6 +1,6 @@
 // Tests of the ways of adding digits, which must all write the same bytes.
-#include "digit_array.hpp"
 #include "check_values.hpp"
+#include "digit_array.hpp"
 #include "digit_sum.hpp"
 #include "digits/streamed_sum.hpp"
 #include "read_token.hpp"
@@ -245,10 +245,9 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const guarded_bytes gb(b, where);
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(
-                            write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
-                                               check_of(a), check_of(b), w, block),
-                            outcome::ok);
+                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
+                                                     check_of(a), check_of(b), w, block),
+                                  outcome::ok);
                         EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
                     }
                 }
@@ -318,7 +317,8 @@ TEST(write_digit_sum, tells_a_change_between_the_passes)
         const check_value scanned_a = scan(ga.data(), a.size(), vector_width::words);
         const check_value scanned_b = scan(gb.data(), b.size(), vector_width::words);
         char *changed = change.in_a ? ga.data() : gb.data();
-        if (change.swapped_with == change.at || changed[change.at] == changed[change.swapped_with]) {
+        if (change.swapped_with == change.at ||
+            changed[change.at] == changed[change.swapped_with]) {
             changed[change.at] = static_cast<char>('0' + (changed[change.at] - '0' + 3) % 10);
         } else {
             std::swap(changed[change.at], changed[change.swapped_with]);

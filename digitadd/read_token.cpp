@@ -19,8 +19,8 @@ bool is_white_space(char c)
 // vector types or a wider register where the processor has one (digit_kernels.hpp), as a test
 // of every byte in turn is many times slower (bench/). A block of digits only, as long
 // operands are made of, needs one test.
-std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end,
-                            check_value &check, std::size_t at, const digit_kernels &kernels)
+std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end, check_value &check,
+                            std::size_t at, const digit_kernels &kernels)
 {
     check_value blocks;
     const std::size_t passed = kernels.digit_blocks(bytes + p, end - p, blocks);

@@ -45,6 +45,6 @@ std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, check_
 namespace detail
 {
 // The same a byte at a time: the plain rule that digits_end must equal, for tests.
-std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end,
-                             check_value &check, std::size_t at);
+std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end, check_value &check,
+                             std::size_t at);
 } // namespace detail

@@ -50,7 +50,8 @@ void compare_folds(const std::string &bytes)
                     a, b, count, carry, out.data(), check_a, check_b);
                 const std::size_t from = count - added;
                 if (check_a != plain_check(a + from, added, from) ||
-                    check_b != (b != nullptr ? plain_check(b + from, added, from) : check_value{})) {
+                    check_b !=
+                        (b != nullptr ? plain_check(b + from, added, from) : check_value{})) {
                     std::abort();
                 }
             }
@@ -92,8 +93,8 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
         }
         memory_output streamed;
         if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(),
-                               plain_check(a.data(), a.size()), plain_check(b.data(), b.size()),
-                               w, block) != outcome::ok ||
+                               plain_check(a.data(), a.size()), plain_check(b.data(), b.size()), w,
+                               block) != outcome::ok ||
             streamed.text() != text) {
             std::abort();
         }

@@ -100,11 +100,10 @@ inline std::vector<change_between_passes> changes_between_passes(std::size_t la,
         const std::size_t n = in_a ? la : lb;
         // The first and last byte, lane and block edges of every width and of the sum's
         // blocks of 100 below.
-        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{15},
-                                     std::size_t{16}, std::size_t{31}, std::size_t{32},
-                                     std::size_t{63}, std::size_t{64}, std::size_t{99},
-                                     std::size_t{100}, n - 65, n - 64, n - 33, n - 32, n - 17,
-                                     n - 16, n - 2, n - 1}) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{31},
+              std::size_t{32}, std::size_t{63}, std::size_t{64}, std::size_t{99}, std::size_t{100},
+              n - 65, n - 64, n - 33, n - 32, n - 17, n - 16, n - 2, n - 1}) {
             changes.push_back({in_a, at, at});
         }
         changes.push_back({in_a, 0, n - 1});
@@ -133,11 +132,10 @@ inline void expect_changes_between_passes_told(operand_scan scan)
             for (const change_between_passes &change : changes_between_passes(la, lb)) {
                 SCOPED_TRACE(std::string(width_name(w)) + ": blocks of " +
                              std::to_string(block_size) + ", " + (change.in_a ? "a" : "b") +
-                             " at " + std::to_string(change.at) + (change.swapped_with == change.at
-                                                                       ? " written over"
-                                                                       : " swapped with " +
-                                                                             std::to_string(
-                                                                                 change.swapped_with)));
+                             " at " + std::to_string(change.at) +
+                             (change.swapped_with == change.at
+                                  ? " written over"
+                                  : " swapped with " + std::to_string(change.swapped_with)));
                 std::string text_a = a;
                 std::string text_b = b;
                 std::string &text = change.in_a ? text_a : text_b;

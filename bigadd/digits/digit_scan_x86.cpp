@@ -57,8 +57,7 @@ __attribute__((target("avx2"))) std::size_t digit_blocks_avx2(const char *bytes,
     std::size_t done = 0;
     while (count - done >= digit_scan_block) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + done));
-        const __m256i hi =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + done + 32));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + done + 32));
         const __m256i top = _mm256_max_epu8(_mm256_sub_epi8(lo, zero), _mm256_sub_epi8(hi, zero));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(top, nine), top)) != -1) {
             break;

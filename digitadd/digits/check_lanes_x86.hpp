@@ -35,14 +35,12 @@ inline check_value check_of_steps_from_the_right(std::uint64_t sums, std::uint64
 // A step into the lanes: s holds the step's bytes' sums in 64-bit lanes, w their places'
 // products in 32-bit lanes, none negative.
 __attribute__((target("sse2"))) inline void fold_step_sse2(__m128i &sums, __m128i &earlier,
-                                                           __m128i &weighted, __m128i s,
-                                                           __m128i w)
+                                                           __m128i &weighted, __m128i s, __m128i w)
 {
     earlier = _mm_add_epi64(earlier, sums);
     sums = _mm_add_epi64(sums, s);
     const __m128i low = _mm_set1_epi64x(0xffffffff);
-    weighted =
-        _mm_add_epi64(weighted, _mm_add_epi64(_mm_and_si128(w, low), _mm_srli_epi64(w, 32)));
+    weighted = _mm_add_epi64(weighted, _mm_add_epi64(_mm_and_si128(w, low), _mm_srli_epi64(w, 32)));
 }
 
 __attribute__((target("sse2"))) inline std::uint64_t total_sse2(__m128i v)
@@ -57,15 +55,15 @@ __attribute__((target("sse2"))) inline std::uint64_t total_sse2(__m128i v)
 __attribute__((target("sse2"))) inline __m128i places_sse2(__m128i x, short first)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low_places = _mm_add_epi16(_mm_set1_epi16(first), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m128i low_places =
+        _mm_add_epi16(_mm_set1_epi16(first), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     const __m128i high_places = _mm_add_epi16(low_places, _mm_set1_epi16(8));
     return _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, zero), low_places),
                          _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), high_places));
 }
 
 __attribute__((target("avx2"))) inline void fold_step_avx2(__m256i &sums, __m256i &earlier,
-                                                           __m256i &weighted, __m256i s,
-                                                           __m256i w)
+                                                           __m256i &weighted, __m256i s, __m256i w)
 {
     earlier = _mm256_add_epi64(earlier, sums);
     sums = _mm256_add_epi64(sums, s);

@@ -13,9 +13,9 @@
 // are (M + G + c) ^ M ^ G, as the integer addition carries through a bit set in M alone and
 // out of one set in both; its overflow is the carry out of the step. Each digit is then the
 // pair plus its carry, less 10 where that reaches 10. The bytes of each step added are folded
-// into the check values' lanes (check_lanes_x86.hpp) from the registers loaded. The functions carry their processor's
-// features as target attributes, so the build runs on any x86 and is handed them only where
-// the processor has them (digit_kernels.cpp).
+// into the check values' lanes (check_lanes_x86.hpp) from the registers loaded. The functions carry
+// their processor's features as target attributes, so the build runs on any x86 and is handed them
+// only where the processor has them (digit_kernels.cpp).
 
 namespace
 {
@@ -191,14 +191,14 @@ __attribute__((target("avx512bw,avx512vbmi"))) __m512i reversed_avx512(__m512i x
 
 // A step into the lanes, as fold_step_avx2 does.
 __attribute__((target("avx512bw"))) void fold_step_avx512(__m512i &sums, __m512i &earlier,
-                                                           __m512i &weighted, __m512i x)
+                                                          __m512i &weighted, __m512i x)
 {
     alignas(64) static constexpr char places[64] = {
         0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
         22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
         44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-    const __m512i w = _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_load_si512(places)),
-                                        _mm512_set1_epi16(1));
+    const __m512i w =
+        _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_load_si512(places)), _mm512_set1_epi16(1));
     earlier = _mm512_add_epi64(earlier, sums);
     sums = _mm512_add_epi64(sums, _mm512_sad_epu8(x, _mm512_setzero_si512()));
     weighted = _mm512_add_epi64(weighted,
@@ -269,13 +269,11 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
         _mm512_storeu_si512(out + at, reversed_avx512(digits, backwards));
         left = at;
     }
-    check_a.add(check_of_steps_from_the_right(total_avx512(sums_a),
-                                              total_avx512(earlier_a),
+    check_a.add(check_of_steps_from_the_right(total_avx512(sums_a), total_avx512(earlier_a),
                                               total_avx512(weighted_a), left, 64),
                 0);
     if (with_b) {
-        check_b.add(check_of_steps_from_the_right(total_avx512(sums_b),
-                                                  total_avx512(earlier_b),
+        check_b.add(check_of_steps_from_the_right(total_avx512(sums_b), total_avx512(earlier_b),
                                                   total_avx512(weighted_b), left, 64),
                     0);
     }
@@ -284,8 +282,8 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
 }
 #endif
 
-using steps = std::size_t (*)(const char *, const char *, std::size_t, int &, char *,
-                              check_value &, check_value &);
+using steps = std::size_t (*)(const char *, const char *, std::size_t, int &, char *, check_value &,
+                              check_value &);
 
 // The steps of one width, with b or with as many '0', then words below its last whole
 // register.
@@ -295,12 +293,11 @@ std::size_t then_words(const char *a, const char *b, std::size_t count, int &car
 {
     if (b == nullptr) {
         const std::size_t done = without_b(a, nullptr, count, carry, out, check_a, check_b);
-        return done + add_eight_digit_steps<false>(a, nullptr, count - done, carry, out, check_a,
-                                                   check_b);
+        return done +
+               add_eight_digit_steps<false>(a, nullptr, count - done, carry, out, check_a, check_b);
     }
     const std::size_t done = with_b(a, b, count, carry, out, check_a, check_b);
-    return done +
-           add_eight_digit_steps<true>(a, b, count - done, carry, out, check_a, check_b);
+    return done + add_eight_digit_steps<true>(a, b, count - done, carry, out, check_a, check_b);
 }
 
 } // namespace
@@ -321,6 +318,7 @@ std::size_t add_digit_steps_avx2(const char *a, const char *b, std::size_t count
 std::size_t add_digit_steps_avx512(const char *a, const char *b, std::size_t count, int &carry,
                                    char *out, check_value &check_a, check_value &check_b)
 {
-    return then_words<add_avx512<true>, add_avx512<false>>(a, b, count, carry, out, check_a, check_b);
+    return then_words<add_avx512<true>, add_avx512<false>>(a, b, count, carry, out, check_a,
+                                                           check_b);
 }
 #endif

@@ -62,8 +62,8 @@ class streamed_sum
             check_value part_a;
             check_value part_b;
             const std::size_t done =
-                kernels_.add_digit_steps(a_ + (both - before_a_), b_ + (both - before_b_),
-                                         p - both, carry, out + (both - p0), part_a, part_b);
+                kernels_.add_digit_steps(a_ + (both - before_a_), b_ + (both - before_b_), p - both,
+                                         carry, out + (both - p0), part_a, part_b);
             check_a_.add(part_a, both - before_a_);
             check_b_.add(part_b, both - before_b_);
             p -= done;

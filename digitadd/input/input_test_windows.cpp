@@ -438,9 +438,9 @@ TEST(input_windows, tells_a_digit_changed_through_another_view)
         FlushViewOfFile(view, 0);
 
         const scratch_file out;
-        const outcome o = write_sum_streamed(bytes.data() + ta.begin, ta.length,
-                                             bytes.data() + tb.begin, tb.length, out.get(),
-                                             ta.check, tb.check);
+        const outcome o =
+            write_sum_streamed(bytes.data() + ta.begin, ta.length, bytes.data() + tb.begin,
+                               tb.length, out.get(), ta.check, tb.check);
         view[at] = before;
         UnmapViewOfFile(view);
         CloseHandle(mapping);
