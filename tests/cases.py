@@ -311,8 +311,10 @@ for changed_program in ("bigadd", "digitadd"):
         changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,
                  signal=signal.SIGBUS),
     ]
+# The echo copies each block from the mapping before it writes and folds it, so a cut there
+# faults too.
 CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
-                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0))
+                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0, faults=True))
 
 # Only a mapping is guarded against SIGBUS: anything else leaves the signal as it was handed
 # on, even blocked with one pending. A file that an earlier reader has read to its end holds
