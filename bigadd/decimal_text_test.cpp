@@ -579,4 +579,48 @@ TEST(make_sum, tells_a_change_between_the_passes)
     }
 }
 
+#ifdef __GLIBC__
+// A digit of a changed once it has been echoed, before the streamed sum reads it: the
+// echo is of the bytes the scan saw, so the sum alone can tell. An unbuffered stream changes
+// it as the write of a's last byte reaches it.
+TEST(write_run, tells_a_digit_changed_once_echoed)
+{
+    struct watcher {
+        char *digit = nullptr;
+        std::size_t after = 0; // bytes written when a's echo is through
+        std::size_t written = 0;
+    };
+    const std::string a(1000, '3');
+    const std::string b(900, '4');
+    for (const std::size_t at : {std::size_t{0}, a.size() / 2, a.size() - 1}) {
+        SCOPED_TRACE("a's digit " + std::to_string(at));
+        guarded_bytes bytes(a + b);
+        const std::span<const char> all(bytes.data(), a.size() + b.size());
+        const vector_width w = best_width();
+        const token ta{0, a.size(), true, scanned_at(bytes.data(), a.size(), w)};
+        const token tb{a.size(), b.size(), true, scanned_at(bytes.data() + a.size(), b.size(), w)};
+        decimal_sum sum;
+        ASSERT_EQ(make_sum(all, ta, tb, sum), outcome::ok);
+        ASSERT_EQ(sum.way, adding::streamed);
+        watcher watch{bytes.data() + at, 2 + a.size(), 0};
+        cookie_io_functions_t io = {};
+        io.write = [](void *cookie, const char *, std::size_t size) -> ssize_t {
+            auto *seen = static_cast<watcher *>(cookie);
+            seen->written += size;
+            if (seen->written >= seen->after && seen->digit != nullptr) {
+                *seen->digit = '7';
+                seen->digit = nullptr;
+            }
+            return static_cast<ssize_t>(size);
+        };
+        std::FILE *out = fopencookie(&watch, "w", io);
+        ASSERT_NE(out, nullptr);
+        std::setvbuf(out, nullptr, _IONBF, 0);
+        EXPECT_EQ(write_run(sum, out), outcome::input_changed);
+        std::fclose(out);
+        EXPECT_EQ(watch.digit, nullptr) << "a's echo never came through";
+    }
+}
+#endif
+
 } // namespace
