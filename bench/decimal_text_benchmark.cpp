@@ -43,7 +43,11 @@ template <void (*add)(char *, char *, char *)> void add_benchmark(benchmark::Sta
 
 void from_the_right(char *a, char *b, char *sum)
 {
-    add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
+    check_value check_a;
+    check_value check_b;
+    add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum, check_a, check_b);
+    benchmark::DoNotOptimize(check_a);
+    benchmark::DoNotOptimize(check_b);
 }
 
 // The sum from the right at each vector width, on digits.
@@ -58,8 +62,12 @@ void from_the_right_by_width_benchmark(benchmark::State &state)
     const std::string b = random_digits(n, 2);
     std::vector<char> sum(n + 2);
     while (state.KeepRunning()) {
-        add_decimal_texts_from_the_right(a.data(), n, b.data(), n, sum.data(), w);
+        check_value check_a;
+        check_value check_b;
+        add_decimal_texts_from_the_right(a.data(), n, b.data(), n, sum.data(), check_a, check_b, w);
         benchmark::DoNotOptimize(sum.data());
+        benchmark::DoNotOptimize(check_a);
+        benchmark::DoNotOptimize(check_b);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
@@ -119,25 +127,31 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
+    const check_value check_a = check_of(a);
+    const check_value check_b = check_of(b);
     std::vector<char> block(std::size_t{1} << 16);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_sum_streamed(a.data(), n, b.data(), n, out, w, block));
+        benchmark::DoNotOptimize(
+            write_sum_streamed(a.data(), n, b.data(), n, out, check_a, check_b, w, block));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
 // The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
-template <std::size_t (*scan)(const char *, std::size_t, std::size_t, bool &)>
+template <std::size_t (*scan)(const char *, std::size_t, std::size_t, bool &, check_value &,
+                              std::size_t)>
 void token_scan_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
         bool all_digits = true;
-        benchmark::DoNotOptimize(scan(text.data(), 0, text.size(), all_digits));
+        check_value check;
+        benchmark::DoNotOptimize(scan(text.data(), 0, text.size(), all_digits, check, 0));
         benchmark::DoNotOptimize(all_digits);
+        benchmark::DoNotOptimize(check);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -162,8 +176,10 @@ void text_end_by_width_benchmark(benchmark::State &state)
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
         bool all_digits = true;
-        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, w));
+        check_value check;
+        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, check, 0, w));
         benchmark::DoNotOptimize(all_digits);
+        benchmark::DoNotOptimize(check);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

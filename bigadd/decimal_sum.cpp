@@ -2,6 +2,7 @@
 #include "decimal_sum.hpp"
 
 #include "decimal_text.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/eight_digits.hpp"
 #include "digits/streamed_sum.hpp"
 #include "output.hpp"
@@ -46,9 +47,58 @@ bool write_text(const char *text, std::size_t length, std::FILE *out)
     return length == 0 || std::fwrite(text, 1, length, out) == length;
 }
 
+// The check value of count bytes, through the token scan's kernels where they are digits.
+check_value check_of(const char *bytes, std::size_t count, const digit_kernels &kernels)
+{
+    check_value check;
+    std::size_t p = 0;
+    for (;;) {
+        check_value blocks;
+        const std::size_t passed = kernels.digit_blocks(bytes + p, count - p, blocks);
+        check.add(blocks, p);
+        p += passed;
+        const std::size_t rest = std::min(count - p, digit_scan_block);
+        fold_bytes(check, bytes + p, rest, p);
+        p += rest;
+        if (p == count) {
+            return check;
+        }
+    }
+}
+
+// Writes an operand's text from where it lies in the input: each block copied, folded and
+// written from the copy, so that the bytes written are the bytes folded. changed becomes true
+// where their check value is not scanned.
+bool write_echo(const char *text, std::size_t length, const check_value &scanned, bool &changed,
+                std::FILE *out)
+{
+    // Static, not on the stack, which may be small.
+    static char block[std::size_t{1} << 16];
+    const digit_kernels &kernels = kernels_for_count(length); // by the whole, as the scan's
+    check_value check;
+    for (std::size_t p = 0; p < length; p += sizeof block) {
+        const std::size_t count = std::min(length - p, sizeof block);
+        std::memcpy(block, text + p, count);
+        check.add(check_of(block, count, kernels), p);
+        if (!write_text(block, count, out)) {
+            return false;
+        }
+    }
+    changed = changed || check != scanned;
+    return true;
+}
+
 bool write_line(const char *label, const char *text, std::size_t length, std::FILE *out)
 {
     return std::fputs(label, out) >= 0 && write_text(text, length, out) &&
+           std::fputs(line_end, out) >= 0;
+}
+
+// The same for an operand echoed from where it lies.
+bool write_echo_line(const char *label, const char *text, std::size_t length,
+                     const check_value &scanned, bool &changed, std::FILE *out)
+{
+    return std::fputs(label, out) >= 0 && write_echo(text, length, scanned, changed, out) &&
            std::fputs(line_end, out) >= 0;
 }
 
@@ -73,6 +123,8 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
     sum.la = a.length;
     sum.b = bytes.data() + b.begin;
     sum.lb = b.length;
+    sum.check_a = a.check;
+    sum.check_b = b.check;
     const std::size_t n = std::max(a.length, b.length);
     if (n <= plain_length) {
         sum.way = adding::plain;
@@ -83,7 +135,9 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
             return outcome::no_memory;
         }
         std::memset(sum.text, 0, n + 2);
-        if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy)) {
+        if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy) ||
+            check_of(sum.a_copy, sum.la, kernels_for_count(sum.la)) != a.check ||
+            check_of(sum.b_copy, sum.lb, kernels_for_count(sum.lb)) != b.check) {
             return outcome::input_changed;
         }
         sum.a = sum.a_copy;
@@ -100,18 +154,30 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
     if (sum.text == nullptr) {
         return outcome::no_memory;
     }
-    add_decimal_texts_from_the_right(sum.a, sum.la, sum.b, sum.lb, sum.text);
+    check_value added_a;
+    check_value added_b;
+    add_decimal_texts_from_the_right(sum.a, sum.la, sum.b, sum.lb, sum.text, added_a, added_b);
+    if (added_a != a.check || added_b != b.check) {
+        return outcome::input_changed;
+    }
     return outcome::ok;
 }
 
 outcome write_run(const decimal_sum &sum, std::FILE *out)
 {
-    if (!write_line("a:", sum.a, sum.la, out) || !write_line("b:", sum.b, sum.lb, out) ||
-        std::fputs("a+b:", out) < 0) {
+    // The plain way echoes its copies, which were checked as they were made.
+    bool echo_changed = false;
+    const bool echoed =
+        sum.way == adding::plain
+            ? write_line("a:", sum.a, sum.la, out) && write_line("b:", sum.b, sum.lb, out)
+            : write_echo_line("a:", sum.a, sum.la, sum.check_a, echo_changed, out) &&
+                  write_echo_line("b:", sum.b, sum.lb, sum.check_b, echo_changed, out);
+    if (!echoed || std::fputs("a+b:", out) < 0) {
         return {outcome::write_failed, errno};
     }
     if (sum.way == adding::streamed) {
-        if (const outcome o = write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out);
+        if (const outcome o =
+                write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out, sum.check_a, sum.check_b);
             o != outcome::ok) {
             return o;
         }
@@ -120,6 +186,9 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
     }
     if (std::fputs(line_end, out) < 0) {
         return {outcome::write_failed, errno};
+    }
+    if (echo_changed) {
+        return outcome::input_changed;
     }
     return outcome::ok;
 }

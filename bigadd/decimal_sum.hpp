@@ -19,13 +19,16 @@
 enum class adding { plain, streamed, from_the_right };
 
 // The run's sum, ready to be written: the texts of a and b as they are echoed and added,
-// and the sum's text where it is not streamed.
+// the check values the token scan found for them, and the sum's text where it is not
+// streamed.
 struct decimal_sum {
     adding way = adding::plain;
     const char *a = nullptr;
     std::size_t la = 0;
     const char *b = nullptr;
     std::size_t lb = 0;
+    check_value check_a;
+    check_value check_b;
     char *text = nullptr;
     char *a_copy = nullptr;
     char *b_copy = nullptr;
@@ -37,8 +40,9 @@ struct decimal_sum {
 };
 
 // Makes the sum of tokens a and b of bytes ready, so that a lack of memory shows before
-// anything of it is written. Gives input_changed where a copy of an operand no longer holds
-// what the token scan found in it. The bytes must stay in place until the sum is written.
+// anything of it is written. Gives input_changed where a copy of an operand, or what the sum
+// from the right read of it, no longer holds what the token scan found in it: other digits,
+// or another check value. The bytes must stay in place until the sum is written.
 outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum);
 
 // What makes each block of memory that make_sum holds; std::free takes it back.
@@ -50,6 +54,8 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
 
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
-// the operand look whole. Gives write_failed, with the failed write's errno, or
-// input_changed.
+// the operand look whole. An operand echoed from where it lies is copied a block at a time,
+// and each block is folded as it is written, so that what was echoed is compared with what
+// the token scan saw; the streamed sum compares what it adds. Gives write_failed, with the
+// failed write's errno, or input_changed, once the run's lines are written.
 outcome write_run(const decimal_sum &sum, std::FILE *out);

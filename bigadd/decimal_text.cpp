@@ -98,7 +98,7 @@ namespace
 // not at each; where every eight hold one, the sum is somewhat slower than the rule's
 // (bench/decimal_text_benchmark).
 void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum,
-                        const digit_kernels &kernels)
+                        check_value &check_a, check_value &check_b, const digit_kernels &kernels)
 {
     const std::size_t n = std::max(la, lb);
     const std::size_t common = std::min(la, lb);
@@ -109,15 +109,32 @@ void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_
         // Both operands' digits, then the rest of the longer one, the other counting as '0'.
         const std::size_t part_end = k < common ? common : n;
         if (carry == 0 || carry == 1) {
-            k += k < common ? kernels.add_digit_steps(a + la - common, b + lb - common, common - k,
-                                                      carry, sum + n + 1 - common)
-                            : kernels.add_digit_steps(longer, nullptr, n - k, carry, sum + 1);
+            check_value part_a;
+            check_value part_b;
+            if (k < common) {
+                k += kernels.add_digit_steps(a + la - common, b + lb - common, common - k, carry,
+                                             sum + n + 1 - common, part_a, part_b);
+                check_a.add(part_a, la - common);
+                check_b.add(part_b, lb - common);
+            } else {
+                k +=
+                    kernels.add_digit_steps(longer, nullptr, n - k, carry, sum + 1, part_a, part_b);
+                (la > lb ? check_a : check_b).add(part_a, 0);
+            }
         }
         // Steps of the rule; beyond its length an operand counts as '0', which makes
         // x = carry + a - 48, as the rule has it for the rest of the longer operand.
         for (const std::size_t stop = std::min(k + 8, part_end); k < stop; ++k) {
-            const int ca = k < la ? code_of(a[la - 1 - k]) : '0';
-            const int cb = k < lb ? code_of(b[lb - 1 - k]) : '0';
+            int ca = '0';
+            int cb = '0';
+            if (k < la) {
+                ca = code_of(a[la - 1 - k]);
+                check_a.add_byte(a[la - 1 - k], la - 1 - k);
+            }
+            if (k < lb) {
+                cb = code_of(b[lb - 1 - k]);
+                check_b.add_byte(b[lb - 1 - k], lb - 1 - k);
+            }
             const int x = carry + ca + cb - 96;
             sum[n - k] = digit_of(x);
             carry = carry_of(x);
@@ -135,13 +152,14 @@ void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_
 } // namespace
 
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum)
+                                      char *sum, check_value &check_a, check_value &check_b)
 {
-    add_from_the_right(a, la, b, lb, sum, kernels_for_count(la + lb));
+    add_from_the_right(a, la, b, lb, sum, check_a, check_b, kernels_for_count(la + lb));
 }
 
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum, vector_width w)
+                                      char *sum, check_value &check_a, check_value &check_b,
+                                      vector_width w)
 {
-    add_from_the_right(a, la, b, lb, sum, kernels_for(w));
+    add_from_the_right(a, la, b, lb, sum, check_a, check_b, kernels_for(w));
 }

@@ -1,6 +1,7 @@
 // Addition of non-negative integers held as decimal texts, in buffers the caller owns.
 #pragma once
 
+#include "digits/check_value.hpp"
 #include "digits/vector_width.hpp"
 
 #include <cstddef>
@@ -20,11 +21,13 @@ void add_decimal_texts(char *a, char *b, char *sum);
 // are only read: it walks from the right-hand ends, without reversing, a vector register or
 // eight digits at a step wherever that many characters of each operand are digits, with the
 // kernels that kernels_for_count gives for the operands. sum has the same room as above and
-// receives the same bytes.
+// receives the same bytes. Adds the check values (digits/check_value.hpp) of the characters of
+// a and b it read to check_a and check_b, each operand's first at position 0.
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum);
+                                      char *sum, check_value &check_a, check_value &check_b);
 
 // The same with the kernels of width w (kernels_for: a width the processor lacks gives a
 // narrower one): for tests to run every width.
 void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum, vector_width w);
+                                      char *sum, check_value &check_a, check_value &check_b,
+                                      vector_width w);

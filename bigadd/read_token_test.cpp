@@ -1,4 +1,5 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
+#include "check_values.hpp"
 #include "input/input.hpp"
 #include "odd_bytes.hpp"
 #include "read_token.hpp"
@@ -158,13 +159,18 @@ TEST(text_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             bool plain_digits = true;
-            EXPECT_EQ(detail::text_end_plain(bytes.data(), 0, length, plain_digits), length);
+            check_value plain_check;
+            EXPECT_EQ(detail::text_end_plain(bytes.data(), 0, length, plain_digits, plain_check, 0),
+                      length);
             EXPECT_EQ(plain_digits, length == 0 || last == '5');
+            EXPECT_EQ(plain_check, check_of(text));
             for (const vector_width w : widths_here()) {
                 bool fast_digits = true;
-                EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits, w), length)
+                check_value fast_check;
+                EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits, fast_check, 0, w), length)
                     << width_name(w);
                 EXPECT_EQ(fast_digits, plain_digits) << width_name(w);
+                EXPECT_EQ(fast_check, plain_check) << width_name(w);
             }
         }
     }
@@ -182,15 +188,20 @@ TEST(text_end, gives_the_end_of_the_plain_rule_at_every_width)
                 std::string text(start + std::size_t{3 * 64 + 2}, '8');
                 text[std::min(start + at, text.size() - 1)] = stranger;
                 bool plain_digits = true;
-                const std::size_t plain =
-                    detail::text_end_plain(text.data(), start, text.size(), plain_digits);
+                check_value plain_check;
+                const std::size_t plain = detail::text_end_plain(text.data(), start, text.size(),
+                                                                 plain_digits, plain_check, 7);
                 for (const vector_width w : widths_here()) {
                     SCOPED_TRACE(std::string(width_name(w)) + ": from " + std::to_string(start) +
                                  ", byte " + std::to_string(static_cast<unsigned char>(stranger)) +
                                  " at " + std::to_string(at));
                     bool fast_digits = true;
-                    EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
+                    check_value fast_check;
+                    EXPECT_EQ(
+                        text_end(text.data(), start, text.size(), fast_digits, fast_check, 7, w),
+                        plain);
                     EXPECT_EQ(fast_digits, plain_digits);
+                    EXPECT_EQ(fast_check, plain_check);
                 }
             }
         }
@@ -206,14 +217,18 @@ TEST(text_end, gives_the_end_of_the_plain_rule_with_several_strangers)
         const std::string &text = runs[run];
         for (const std::size_t start : {0U, 1U, 31U}) {
             bool plain_digits = true;
-            const std::size_t plain =
-                detail::text_end_plain(text.data(), start, text.size(), plain_digits);
+            check_value plain_check;
+            const std::size_t plain = detail::text_end_plain(text.data(), start, text.size(),
+                                                             plain_digits, plain_check, 0);
             for (const vector_width w : widths_here()) {
                 SCOPED_TRACE(std::string(width_name(w)) + ": run " + std::to_string(run) +
                              " from " + std::to_string(start));
                 bool fast_digits = true;
-                EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
+                check_value fast_check;
+                EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, fast_check, 0, w),
+                          plain);
                 EXPECT_EQ(fast_digits, plain_digits);
+                EXPECT_EQ(fast_check, plain_check);
             }
         }
     }

@@ -1,4 +1,5 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
+#include "check_values.hpp"
 #include "input/input.hpp"
 #include "odd_bytes.hpp"
 #include "read_token.hpp"
@@ -155,9 +156,14 @@ TEST(digits_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             const std::size_t expected = length > 0 && last == 'x' ? length - 1 : length;
-            EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length), expected);
+            check_value plain_check;
+            EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length, plain_check, 0), expected);
+            EXPECT_EQ(plain_check, check_of(text.substr(0, expected)));
             for (const vector_width w : widths_here()) {
-                EXPECT_EQ(digits_end(bytes.data(), 0, length, w), expected) << width_name(w);
+                check_value fast_check;
+                EXPECT_EQ(digits_end(bytes.data(), 0, length, fast_check, 0, w), expected)
+                    << width_name(w);
+                EXPECT_EQ(fast_check, plain_check) << width_name(w);
             }
         }
     }
@@ -174,12 +180,16 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_at_every_width)
             for (const char stranger : strangers) {
                 std::string text(start + std::size_t{3 * 64 + 2}, '8');
                 text[std::min(start + at, text.size() - 1)] = stranger;
-                const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
+                check_value plain_check;
+                const std::size_t plain =
+                    detail::digits_end_plain(text.data(), start, text.size(), plain_check, 7);
                 for (const vector_width w : widths_here()) {
-                    EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
+                    check_value fast_check;
+                    EXPECT_EQ(digits_end(text.data(), start, text.size(), fast_check, 7, w), plain)
                         << width_name(w) << ": from " << start << ", byte "
                         << static_cast<unsigned>(static_cast<unsigned char>(stranger)) << " at "
                         << at;
+                    EXPECT_EQ(fast_check, plain_check) << width_name(w);
                 }
             }
         }
@@ -195,10 +205,14 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_with_several_strangers)
     for (std::size_t run = 0; run < runs.size(); ++run) {
         const std::string &text = runs[run];
         for (const std::size_t start : {0U, 1U, 31U}) {
-            const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
+            check_value plain_check;
+            const std::size_t plain =
+                detail::digits_end_plain(text.data(), start, text.size(), plain_check, 0);
             for (const vector_width w : widths_here()) {
-                EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
+                check_value fast_check;
+                EXPECT_EQ(digits_end(text.data(), start, text.size(), fast_check, 0, w), plain)
                     << width_name(w) << ": run " << run << " from " << start;
+                EXPECT_EQ(fast_check, plain_check) << width_name(w);
             }
         }
     }

@@ -1,6 +1,8 @@
 // bigadd's fast paths against the plain rules they stand in for, on operands from the input.
 #include "ctrl_z_searches.hpp"
 #include "decimal_text.hpp"
+#include "digits/check_value.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
 #include "memory_input.hpp"
@@ -17,6 +19,49 @@
 namespace
 {
 
+// The check value by the plain rule, the first byte at position at.
+check_value plain_check(const char *bytes, std::size_t count, std::size_t at = 0)
+{
+    check_value check;
+    fold_bytes(check, bytes, count, at);
+    return check;
+}
+
+// Every width's kernels fold what they pass or add as the plain rule does, from each of the
+// first starts.
+void compare_folds(const std::string &bytes)
+{
+    std::vector<char> out(bytes.size() + 1);
+    for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
+        const char *a = bytes.data() + p;
+        const std::size_t count = bytes.size() - p;
+        for (const vector_width w : all_widths) {
+            if (!width_supported(w)) {
+                continue;
+            }
+            check_value scanned;
+            const std::size_t passed = kernels_for(w).digit_blocks(a, count, scanned);
+            // b: the bytes from the start, as many as a has.
+            for (const char *b : {static_cast<const char *>(nullptr), bytes.data()}) {
+                int carry = 0;
+                check_value check_a;
+                check_value check_b;
+                const std::size_t added = kernels_for(w).add_digit_steps(
+                    a, b, count, carry, out.data(), check_a, check_b);
+                const std::size_t from = count - added;
+                if (check_a != plain_check(a + from, added, from) ||
+                    check_b !=
+                        (b != nullptr ? plain_check(b + from, added, from) : check_value{})) {
+                    std::abort();
+                }
+            }
+            if (scanned != plain_check(a, passed)) {
+                std::abort();
+            }
+        }
+    }
+}
+
 void compare_decimal_texts(std::string a, std::string b)
 {
     std::replace(a.begin(), a.end(), '\0', '0'); // texts end at their terminator
@@ -32,8 +77,13 @@ void compare_decimal_texts(std::string a, std::string b)
             continue;
         }
         std::vector<char> fast(room + 1, '#');
-        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data(), w);
-        if (plain != fast || a != a_before || b != b_before) {
+        check_value check_a;
+        check_value check_b;
+        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data(),
+                                         check_a, check_b, w);
+        if (plain != fast || a != a_before || b != b_before ||
+            check_a != plain_check(a.data(), a.size()) ||
+            check_b != plain_check(b.data(), b.size())) {
             std::abort();
         }
     }
@@ -43,13 +93,15 @@ void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
         bool plain_digits = true;
+        check_value plain_scanned;
         const std::size_t plain =
-            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits);
+            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits, plain_scanned, p);
         for (const vector_width w : all_widths) {
             bool fast_digits = true;
+            check_value scanned;
             if (width_supported(w) &&
-                (text_end(bytes.data(), p, bytes.size(), fast_digits, w) != plain ||
-                 fast_digits != plain_digits)) {
+                (text_end(bytes.data(), p, bytes.size(), fast_digits, scanned, p, w) != plain ||
+                 fast_digits != plain_digits || scanned != plain_scanned)) {
                 std::abort();
             }
         }
@@ -69,8 +121,9 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w, block) !=
-                outcome::ok ||
+        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(),
+                               plain_check(a.data(), a.size()), plain_check(b.data(), b.size()), w,
+                               block) != outcome::ok ||
             streamed.text() != plain.data()) {
             std::abort();
         }
@@ -90,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string b = rest.substr(split);
     compare_decimal_texts(a, b);
     compare_token_scans(rest);
+    compare_folds(rest);
     compare_streamed_sum(a, b);
     compare_ctrl_z_searches(rest);
     return 0;

@@ -1,6 +1,8 @@
 // digitadd's fast paths against the plain rules they stand in for, on operands from the input.
 #include "ctrl_z_searches.hpp"
 #include "digit_array.hpp"
+#include "digits/check_value.hpp"
+#include "digits/digit_kernels.hpp"
 #include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
 #include "memory_input.hpp"
@@ -17,12 +19,60 @@
 namespace
 {
 
+// The check value by the plain rule, the first byte at position at.
+check_value plain_check(const char *bytes, std::size_t count, std::size_t at = 0)
+{
+    check_value check;
+    fold_bytes(check, bytes, count, at);
+    return check;
+}
+
+// Every width's kernels fold what they pass or add as the plain rule does, from each of the
+// first starts.
+void compare_folds(const std::string &bytes)
+{
+    std::vector<char> out(bytes.size() + 1);
+    for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
+        const char *a = bytes.data() + p;
+        const std::size_t count = bytes.size() - p;
+        for (const vector_width w : all_widths) {
+            if (!width_supported(w)) {
+                continue;
+            }
+            check_value scanned;
+            const std::size_t passed = kernels_for(w).digit_blocks(a, count, scanned);
+            // b: the bytes from the start, as many as a has.
+            for (const char *b : {static_cast<const char *>(nullptr), bytes.data()}) {
+                int carry = 0;
+                check_value check_a;
+                check_value check_b;
+                const std::size_t added = kernels_for(w).add_digit_steps(
+                    a, b, count, carry, out.data(), check_a, check_b);
+                const std::size_t from = count - added;
+                if (check_a != plain_check(a + from, added, from) ||
+                    check_b !=
+                        (b != nullptr ? plain_check(b + from, added, from) : check_value{})) {
+                    std::abort();
+                }
+            }
+            if (scanned != plain_check(a, passed)) {
+                std::abort();
+            }
+        }
+    }
+}
+
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        const std::size_t plain = detail::digits_end_plain(bytes.data(), p, bytes.size());
+        check_value plain_scanned;
+        const std::size_t plain =
+            detail::digits_end_plain(bytes.data(), p, bytes.size(), plain_scanned, p);
         for (const vector_width w : all_widths) {
-            if (width_supported(w) && digits_end(bytes.data(), p, bytes.size(), w) != plain) {
+            check_value scanned;
+            if (width_supported(w) &&
+                (digits_end(bytes.data(), p, bytes.size(), scanned, p, w) != plain ||
+                 scanned != plain_scanned)) {
                 std::abort();
             }
         }
@@ -42,16 +92,18 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(), w, block) !=
-                outcome::ok ||
+        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(),
+                               plain_check(a.data(), a.size()), plain_check(b.data(), b.size()), w,
+                               block) != outcome::ok ||
             streamed.text() != text) {
             std::abort();
         }
     }
     if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
         memory_output rule;
-        if (detail::write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
-                outcome::ok ||
+        if (detail::write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get(),
+                                          plain_check(a.data(), a.size()),
+                                          plain_check(b.data(), b.size())) != outcome::ok ||
             rule.text() != text) {
             std::abort();
         }
@@ -70,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string a = rest.substr(0, split);
     const std::string b = rest.substr(split);
     compare_token_scans(rest);
+    compare_folds(rest);
     compare_streamed_sum(a, b);
     compare_ctrl_z_searches(rest);
     return 0;

@@ -14,7 +14,9 @@ namespace
 // its n = max(la, lb) digits, adds the operands' digits at p, an operand counting as '0'
 // before its first digit. Only the characters' values are added, never used to index or to
 // count, so bytes that change under a mapping cannot make the run unsafe; each is checked
-// to be a digit where it is used, and changed() tells whether one was not.
+// to be a digit where it is used, and changed() tells whether one was not. Each byte added
+// is folded into its operand's check value, at its position in the operand, so that the end
+// can compare what was added with what the token scan saw.
 class streamed_sum
 {
   public:
@@ -27,6 +29,8 @@ class streamed_sum
 
     [[nodiscard]] std::size_t digits() const { return n_; }
     [[nodiscard]] bool changed() const { return changed_; }
+    [[nodiscard]] const check_value &check_a() const { return check_a_; }
+    [[nodiscard]] const check_value &check_b() const { return check_b_; }
 
     // The carry that the positions from p on pass to the one before p: that of the first
     // position from p on whose digits do not add up to 9 (a 9 passes a carry through).
@@ -55,8 +59,14 @@ class streamed_sum
         // from position 0 on), and one at a time below the block's last whole step.
         const std::size_t both = std::max({before_a_, before_b_, p0});
         if (p > both) {
-            p -= kernels_.add_digit_steps(a_ + (both - before_a_), b_ + (both - before_b_),
-                                          p - both, carry, out + (both - p0));
+            check_value part_a;
+            check_value part_b;
+            const std::size_t done =
+                kernels_.add_digit_steps(a_ + (both - before_a_), b_ + (both - before_b_), p - both,
+                                         carry, out + (both - p0), part_a, part_b);
+            check_a_.add(part_a, both - before_a_);
+            check_b_.add(part_b, both - before_b_);
+            p -= done;
         }
         const std::size_t before_shorter = std::max(before_a_, before_b_);
         for (; p > p0 && p > before_shorter; --p) {
@@ -64,7 +74,10 @@ class streamed_sum
         }
         const char *longer = before_a_ == 0 ? a_ : b_;
         if (p > p0) {
-            p -= kernels_.add_digit_steps(longer + p0, nullptr, p - p0, carry, out);
+            check_value part;
+            check_value none;
+            p -= kernels_.add_digit_steps(longer + p0, nullptr, p - p0, carry, out, part, none);
+            (before_a_ == 0 ? check_a_ : check_b_).add(part, p0);
         }
         for (; p > p0; --p) {
             carry = add_one(p - 1, carry, out + (p - 1 - p0));
@@ -72,21 +85,28 @@ class streamed_sum
     }
 
   private:
-    [[nodiscard]] int digit_at(const char *operand, std::size_t before, std::size_t p)
+    // The operand's digit at position p of the sum, folded into check where that is given.
+    [[nodiscard]] int digit_at(const char *operand, std::size_t before, std::size_t p,
+                               check_value *check = nullptr)
     {
         if (p < before) {
             return 0;
         }
         const char c = operand[p - before];
         changed_ = changed_ || !is_digit(c);
+        if (check != nullptr) {
+            check->add_byte(c, p - before);
+        }
         return c - '0';
     }
     int pair(std::size_t p) { return digit_at(a_, before_a_, p) + digit_at(b_, before_b_, p); }
 
-    // Writes the sum's digit at p given the carry into it; gives the carry out of it.
+    // Writes the sum's digit at p given the carry into it; gives the carry out of it. (The
+    // search for carries looks ahead without folding: each byte is folded where it is added.)
     int add_one(std::size_t p, int carry, char *digit)
     {
-        const int x = pair(p) + carry;
+        const int x =
+            digit_at(a_, before_a_, p, &check_a_) + digit_at(b_, before_b_, p, &check_b_) + carry;
         const int out = x >= 10 ? 1 : 0;
         *digit = static_cast<char>('0' + x - 10 * out);
         return out;
@@ -102,10 +122,13 @@ class streamed_sum
     std::size_t found_ = 0;
     int found_carry_ = 0;
     bool changed_ = false;
+    check_value check_a_;
+    check_value check_b_;
 };
 
-// Writes the sum a block at a time through block.
-outcome write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block)
+// Writes the sum a block at a time through block; what it added must be what the scan saw.
+outcome write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block,
+                     const check_value &scanned_a, const check_value &scanned_b)
 {
     const std::size_t n = sum.digits();
     const int top_carry = sum.carry_into(0);
@@ -125,23 +148,28 @@ outcome write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block)
             return {outcome::write_failed, errno};
         }
     }
+    if (sum.check_a() != scanned_a || sum.check_b() != scanned_b) {
+        return outcome::input_changed;
+    }
     return outcome::ok;
 }
 
 } // namespace
 
 outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
-                           std::FILE *out)
+                           std::FILE *out, const check_value &scanned_a,
+                           const check_value &scanned_b)
 {
     // Static, not on the stack, which may be small.
     static char block[std::size_t{1} << 16];
     streamed_sum sum(a, la, b, lb, kernels_for_count(la + lb));
-    return write_blocks(sum, out, block);
+    return write_blocks(sum, out, block, scanned_a, scanned_b);
 }
 
 outcome write_sum_streamed(const char *a, std::size_t la, const char *b, std::size_t lb,
-                           std::FILE *out, vector_width w, std::span<char> block)
+                           std::FILE *out, const check_value &scanned_a,
+                           const check_value &scanned_b, vector_width w, std::span<char> block)
 {
     streamed_sum sum(a, la, b, lb, kernels_for(w));
-    return write_blocks(sum, out, block);
+    return write_blocks(sum, out, block, scanned_a, scanned_b);
 }
