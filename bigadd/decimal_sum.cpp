@@ -165,10 +165,15 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
 
 outcome write_run(const decimal_sum &sum, std::FILE *out)
 {
-    // The plain way echoes its copies, which were checked as they were made.
+    // The plain way echoes its copies, which were checked as they were made. The streamed
+    // sum, which comes after the echo, reads and folds every byte of both operands again, so
+    // a byte changed before it was echoed is told by the sum unless it was changed back
+    // meanwhile; echoed from where they lie, the operands cost no copy, which from a file to
+    // /dev/null at 10^8 digits is a third of the run. Only the sum from the right, made
+    // before the echo, leaves the echo to be folded on its own.
     bool echo_changed = false;
     const bool echoed =
-        sum.way == adding::plain
+        sum.way != adding::from_the_right
             ? write_line("a:", sum.a, sum.la, out) && write_line("b:", sum.b, sum.lb, out)
             : write_echo_line("a:", sum.a, sum.la, sum.check_a, echo_changed, out) &&
                   write_echo_line("b:", sum.b, sum.lb, sum.check_b, echo_changed, out);

@@ -54,8 +54,10 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
 
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
-// the operand look whole. An operand echoed from where it lies is copied a block at a time,
-// and each block is folded as it is written, so that what was echoed is compared with what
-// the token scan saw; the streamed sum compares what it adds. Gives write_failed, with the
-// failed write's errno, or input_changed, once the run's lines are written.
+// the operand look whole. Where the sum was made from the right before the echo, each
+// operand is copied a block at a time and each block folded as it is written, so that what
+// was echoed is compared with what the token scan saw; where the sum is streamed, the echo is
+// written from where the operands lie and the sum, which reads every byte of them after it,
+// compares what it adds. Gives write_failed, with the failed write's errno, or
+// input_changed, once the run's lines are written.
 outcome write_run(const decimal_sum &sum, std::FILE *out);
