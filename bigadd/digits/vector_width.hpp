@@ -11,12 +11,6 @@ enum class vector_width { words, sse2, avx2, avx512 };
 constexpr vector_width all_widths[] = {vector_width::words, vector_width::sse2, vector_width::avx2,
                                        vector_width::avx512};
 
-// The bytes a register of width w holds (a word's eight for words).
-constexpr std::size_t lanes(vector_width w)
-{
-    return std::size_t{8} << static_cast<int>(w);
-}
-
 // Whether this build can use width w on this processor.
 bool width_supported(vector_width w);
 
