@@ -7,11 +7,17 @@
 #include <cstdint>
 #include <immintrin.h>
 
-// A kernel that takes equal steps of a register's worth of bytes keeps three registers of
-// 64-bit lanes: sums, the bytes' sum (psadbw adds eight bytes into a lane); earlier, the sums
-// of the steps before each step, added up; weighted, each byte times its place within its
-// step (pmaddwd and pmaddubsw multiply and add). Only additions run at a step; the places of
-// the steps are put in once, at the end, from earlier (check_of_steps).
+// A kernel that takes equal steps of a register's worth of bytes keeps four registers:
+// sums, the bytes' sum in 64-bit lanes (psadbw adds eight bytes into a lane); earlier, the
+// sums of the steps before each step, added up; near, each byte times its place within its
+// step in 32-bit lanes (pmaddwd and pmaddubsw multiply and add); weighted, near's lanes
+// widened to 64 bits every steps_per_widening steps (widen_*). Only additions run at a step;
+// the places of the steps are put in once, at the end, from earlier (check_of_steps).
+
+// A step adds less than 255 * (0 + 1 + ... + 63) < 2^19 to a 32-bit lane of near, so 2^12
+// steps never carry out of one. Widened at every step instead, digitadd's token scan at 10^7
+// took 355 us at AVX2, not 258, and its streamed sum 2048, not 1837 (docs/benchmarks.md).
+constexpr unsigned steps_per_widening = 4096;
 
 // What the lanes' totals give for count steps of step bytes: taken from the left, the first
 // step at 0, or from the right, the last step at left.
@@ -35,12 +41,20 @@ inline check_value check_of_steps_from_the_right(std::uint64_t sums, std::uint64
 // A step into the lanes: s holds the step's bytes' sums in 64-bit lanes, w their places'
 // products in 32-bit lanes, none negative.
 __attribute__((target("sse2"))) inline void fold_step_sse2(__m128i &sums, __m128i &earlier,
-                                                           __m128i &weighted, __m128i s, __m128i w)
+                                                           __m128i &near, __m128i s, __m128i w)
 {
     earlier = _mm_add_epi64(earlier, sums);
     sums = _mm_add_epi64(sums, s);
+    near = _mm_add_epi32(near, w);
+}
+
+// Adds near's 32-bit lanes into weighted's 64-bit ones and empties near.
+__attribute__((target("sse2"))) inline void widen_sse2(__m128i &weighted, __m128i &near)
+{
     const __m128i low = _mm_set1_epi64x(0xffffffff);
-    weighted = _mm_add_epi64(weighted, _mm_add_epi64(_mm_and_si128(w, low), _mm_srli_epi64(w, 32)));
+    weighted =
+        _mm_add_epi64(weighted, _mm_add_epi64(_mm_and_si128(near, low), _mm_srli_epi64(near, 32)));
+    near = _mm_setzero_si128();
 }
 
 __attribute__((target("sse2"))) inline std::uint64_t total_sse2(__m128i v)
@@ -63,13 +77,19 @@ __attribute__((target("sse2"))) inline __m128i places_sse2(__m128i x, short firs
 }
 
 __attribute__((target("avx2"))) inline void fold_step_avx2(__m256i &sums, __m256i &earlier,
-                                                           __m256i &weighted, __m256i s, __m256i w)
+                                                           __m256i &near, __m256i s, __m256i w)
 {
     earlier = _mm256_add_epi64(earlier, sums);
     sums = _mm256_add_epi64(sums, s);
+    near = _mm256_add_epi32(near, w);
+}
+
+__attribute__((target("avx2"))) inline void widen_avx2(__m256i &weighted, __m256i &near)
+{
     const __m256i low = _mm256_set1_epi64x(0xffffffff);
     weighted = _mm256_add_epi64(
-        weighted, _mm256_add_epi64(_mm256_and_si256(w, low), _mm256_srli_epi64(w, 32)));
+        weighted, _mm256_add_epi64(_mm256_and_si256(near, low), _mm256_srli_epi64(near, 32)));
+    near = _mm256_setzero_si256();
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t total_avx2(__m256i v)

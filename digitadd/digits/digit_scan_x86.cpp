@@ -18,7 +18,9 @@ __attribute__((target("sse2"))) std::size_t digit_blocks_sse2(const char *bytes,
     const __m128i nine = _mm_set1_epi8(9);
     __m128i sums = _mm_setzero_si128();
     __m128i earlier = _mm_setzero_si128();
+    __m128i near = _mm_setzero_si128();
     __m128i weighted = _mm_setzero_si128();
+    unsigned steps = 0;
     std::size_t done = 0;
     while (count - done >= digit_scan_block) {
         __m128i x[4];
@@ -36,9 +38,14 @@ __attribute__((target("sse2"))) std::size_t digit_blocks_sse2(const char *bytes,
             s = _mm_add_epi64(s, _mm_sad_epu8(x[i], _mm_setzero_si128()));
             w = _mm_add_epi32(w, places_sse2(x[i], static_cast<short>(16 * i)));
         }
-        fold_step_sse2(sums, earlier, weighted, s, w);
+        fold_step_sse2(sums, earlier, near, s, w);
+        if (++steps == steps_per_widening) {
+            widen_sse2(weighted, near);
+            steps = 0;
+        }
         done += digit_scan_block;
     }
+    widen_sse2(weighted, near);
     check.add(check_of_steps_from_the_left(total_sse2(sums), total_sse2(earlier),
                                            total_sse2(weighted), done / digit_scan_block,
                                            digit_scan_block),
@@ -53,7 +60,9 @@ __attribute__((target("avx2"))) std::size_t digit_blocks_avx2(const char *bytes,
     const __m256i nine = _mm256_set1_epi8(9);
     __m256i sums = _mm256_setzero_si256();
     __m256i earlier = _mm256_setzero_si256();
+    __m256i near = _mm256_setzero_si256();
     __m256i weighted = _mm256_setzero_si256();
+    unsigned steps = 0;
     std::size_t done = 0;
     while (count - done >= digit_scan_block) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + done));
@@ -65,9 +74,14 @@ __attribute__((target("avx2"))) std::size_t digit_blocks_avx2(const char *bytes,
         const __m256i s = _mm256_add_epi64(_mm256_sad_epu8(lo, _mm256_setzero_si256()),
                                            _mm256_sad_epu8(hi, _mm256_setzero_si256()));
         const __m256i w = _mm256_add_epi32(places_avx2(lo, 0), places_avx2(hi, 32));
-        fold_step_avx2(sums, earlier, weighted, s, w);
+        fold_step_avx2(sums, earlier, near, s, w);
+        if (++steps == steps_per_widening) {
+            widen_avx2(weighted, near);
+            steps = 0;
+        }
         done += digit_scan_block;
     }
+    widen_avx2(weighted, near);
     check.add(check_of_steps_from_the_left(total_avx2(sums), total_avx2(earlier),
                                            total_avx2(weighted), done / digit_scan_block,
                                            digit_scan_block),

@@ -52,10 +52,13 @@ __attribute__((target("sse2"))) std::size_t add_sse2(const char *a, const char *
 {
     __m128i sums_a = _mm_setzero_si128();
     __m128i earlier_a = _mm_setzero_si128();
+    __m128i near_a = _mm_setzero_si128();
     __m128i weighted_a = _mm_setzero_si128();
     __m128i sums_b = _mm_setzero_si128();
     __m128i earlier_b = _mm_setzero_si128();
+    __m128i near_b = _mm_setzero_si128();
     __m128i weighted_b = _mm_setzero_si128();
+    unsigned steps = 0;
     const __m128i zero = _mm_set1_epi8('0');
     const __m128i eight = _mm_set1_epi8(8);
     const __m128i nine = _mm_set1_epi8(9);
@@ -73,10 +76,10 @@ __attribute__((target("sse2"))) std::size_t add_sse2(const char *a, const char *
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(top, nine), top)) != 0xffff) {
             break;
         }
-        fold_step_sse2(sums_a, earlier_a, weighted_a, _mm_sad_epu8(ra, _mm_setzero_si128()),
+        fold_step_sse2(sums_a, earlier_a, near_a, _mm_sad_epu8(ra, _mm_setzero_si128()),
                        places_sse2(ra, 0));
         if (with_b) {
-            fold_step_sse2(sums_b, earlier_b, weighted_b, _mm_sad_epu8(rb, _mm_setzero_si128()),
+            fold_step_sse2(sums_b, earlier_b, near_b, _mm_sad_epu8(rb, _mm_setzero_si128()),
                            places_sse2(rb, 0));
         }
         const __m128i s = _mm_add_epi8(xa, xb);
@@ -88,8 +91,15 @@ __attribute__((target("sse2"))) std::size_t add_sse2(const char *a, const char *
         const __m128i d = _mm_sub_epi8(s, spread_sse2(t ^ m ^ g));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at),
                          _mm_add_epi8(_mm_min_epu8(d, _mm_sub_epi8(d, ten)), zero));
+        if (++steps == steps_per_widening) {
+            widen_sse2(weighted_a, near_a);
+            widen_sse2(weighted_b, near_b);
+            steps = 0;
+        }
         left = at;
     }
+    widen_sse2(weighted_a, near_a);
+    widen_sse2(weighted_b, near_b);
     check_a.add(check_of_steps_from_the_right(total_sse2(sums_a), total_sse2(earlier_a),
                                               total_sse2(weighted_a), left, 16),
                 0);
@@ -130,10 +140,13 @@ __attribute__((target("avx2"))) std::size_t add_avx2(const char *a, const char *
 {
     __m256i sums_a = _mm256_setzero_si256();
     __m256i earlier_a = _mm256_setzero_si256();
+    __m256i near_a = _mm256_setzero_si256();
     __m256i weighted_a = _mm256_setzero_si256();
     __m256i sums_b = _mm256_setzero_si256();
     __m256i earlier_b = _mm256_setzero_si256();
+    __m256i near_b = _mm256_setzero_si256();
     __m256i weighted_b = _mm256_setzero_si256();
+    unsigned steps = 0;
     const __m256i zero = _mm256_set1_epi8('0');
     const __m256i eight = _mm256_set1_epi8(8);
     const __m256i nine = _mm256_set1_epi8(9);
@@ -151,11 +164,11 @@ __attribute__((target("avx2"))) std::size_t add_avx2(const char *a, const char *
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(top, nine), top)) != -1) {
             break;
         }
-        fold_step_avx2(sums_a, earlier_a, weighted_a, _mm256_sad_epu8(ra, _mm256_setzero_si256()),
+        fold_step_avx2(sums_a, earlier_a, near_a, _mm256_sad_epu8(ra, _mm256_setzero_si256()),
                        places_avx2(ra, 0));
         if (with_b) {
-            fold_step_avx2(sums_b, earlier_b, weighted_b,
-                           _mm256_sad_epu8(rb, _mm256_setzero_si256()), places_avx2(rb, 0));
+            fold_step_avx2(sums_b, earlier_b, near_b, _mm256_sad_epu8(rb, _mm256_setzero_si256()),
+                           places_avx2(rb, 0));
         }
         const __m256i s = _mm256_add_epi8(xa, xb);
         const __m256i r = reversed_avx2(s);
@@ -167,8 +180,15 @@ __attribute__((target("avx2"))) std::size_t add_avx2(const char *a, const char *
         const __m256i d = _mm256_sub_epi8(s, spread_avx2(static_cast<std::uint32_t>(t) ^ m ^ g));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at),
                             _mm256_add_epi8(_mm256_min_epu8(d, _mm256_sub_epi8(d, ten)), zero));
+        if (++steps == steps_per_widening) {
+            widen_avx2(weighted_a, near_a);
+            widen_avx2(weighted_b, near_b);
+            steps = 0;
+        }
         left = at;
     }
+    widen_avx2(weighted_a, near_a);
+    widen_avx2(weighted_b, near_b);
     check_a.add(check_of_steps_from_the_right(total_avx2(sums_a), total_avx2(earlier_a),
                                               total_avx2(weighted_a), left, 32),
                 0);
@@ -191,7 +211,7 @@ __attribute__((target("avx512bw,avx512vbmi"))) __m512i reversed_avx512(__m512i x
 
 // A step into the lanes, as fold_step_avx2 does.
 __attribute__((target("avx512bw"))) void fold_step_avx512(__m512i &sums, __m512i &earlier,
-                                                          __m512i &weighted, __m512i x)
+                                                          __m512i &near, __m512i x)
 {
     alignas(64) static constexpr char places[64] = {
         0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -201,9 +221,16 @@ __attribute__((target("avx512bw"))) void fold_step_avx512(__m512i &sums, __m512i
         _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_load_si512(places)), _mm512_set1_epi16(1));
     earlier = _mm512_add_epi64(earlier, sums);
     sums = _mm512_add_epi64(sums, _mm512_sad_epu8(x, _mm512_setzero_si512()));
-    weighted = _mm512_add_epi64(weighted,
-                                _mm512_add_epi64(_mm512_and_si512(w, _mm512_set1_epi64(0xffffffff)),
-                                                 _mm512_maskz_srli_epi64(0xff, w, 32)));
+    near = _mm512_add_epi32(near, w);
+}
+
+// As widen_avx2 does.
+__attribute__((target("avx512bw"))) void widen_avx512(__m512i &weighted, __m512i &near)
+{
+    weighted = _mm512_add_epi64(
+        weighted, _mm512_add_epi64(_mm512_and_si512(near, _mm512_set1_epi64(0xffffffff)),
+                                   _mm512_maskz_srli_epi64(0xff, near, 32)));
+    near = _mm512_setzero_si512();
 }
 
 // The lanes' total. (Stored, not reduced in registers: g++ 12 warns of the reduction's and
@@ -228,10 +255,13 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
 {
     __m512i sums_a = _mm512_setzero_si512();
     __m512i earlier_a = _mm512_setzero_si512();
+    __m512i near_a = _mm512_setzero_si512();
     __m512i weighted_a = _mm512_setzero_si512();
     __m512i sums_b = _mm512_setzero_si512();
     __m512i earlier_b = _mm512_setzero_si512();
+    __m512i near_b = _mm512_setzero_si512();
     __m512i weighted_b = _mm512_setzero_si512();
+    unsigned steps = 0;
     const __m512i zero = _mm512_set1_epi8('0');
     const __m512i eight = _mm512_set1_epi8(8);
     const __m512i nine = _mm512_set1_epi8(9);
@@ -253,9 +283,9 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
         if (_mm512_cmpgt_epu8_mask(_mm512_max_epu8(xa, xb), nine) != 0) {
             break;
         }
-        fold_step_avx512(sums_a, earlier_a, weighted_a, ra);
+        fold_step_avx512(sums_a, earlier_a, near_a, ra);
         if (with_b) {
-            fold_step_avx512(sums_b, earlier_b, weighted_b, rb);
+            fold_step_avx512(sums_b, earlier_b, near_b, rb);
         }
         const __m512i r = reversed_avx512(_mm512_add_epi8(xa, xb), backwards);
         const std::uint64_t g = _mm512_cmpgt_epu8_mask(r, nine);
@@ -267,8 +297,15 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
         const __m512i d = _mm512_mask_add_epi8(r, t ^ m ^ g, r, one);
         const __m512i digits = _mm512_add_epi8(_mm512_min_epu8(d, _mm512_sub_epi8(d, ten)), zero);
         _mm512_storeu_si512(out + at, reversed_avx512(digits, backwards));
+        if (++steps == steps_per_widening) {
+            widen_avx512(weighted_a, near_a);
+            widen_avx512(weighted_b, near_b);
+            steps = 0;
+        }
         left = at;
     }
+    widen_avx512(weighted_a, near_a);
+    widen_avx512(weighted_b, near_b);
     check_a.add(check_of_steps_from_the_right(total_avx512(sums_a), total_avx512(earlier_a),
                                               total_avx512(weighted_a), left, 64),
                 0);
