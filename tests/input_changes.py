@@ -23,10 +23,9 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 from session import session
-from tracing import traced_environment, why_strace_cannot_trace
+from tracing import traced_environment, while_stopped, why_strace_cannot_trace
 
 A = b"123"
 B = b"4" * 300_000
@@ -44,40 +43,10 @@ def wanted_output(program):
     return session(A, B, total) if program == "bigadd" else total
 
 
-STOPPED = b"--- stopped by SIGSTOP ---"
-
-
-def writes_of(pid):
-    """How many write calls the process has made, or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/io", encoding="ascii") as f:
-            return dict(line.split(": ") for line in f.read().splitlines())["syscw"]
-    except OSError:
-        return None
-
-
 def stop_and_change(tracer, log, path, what):
-    """Waits until strace says that the program stopped, changes the file, and lets the
-    program go on: true, or false where it never stopped."""
-    deadline = time.monotonic() + 30
-    while tracer.poll() is None and time.monotonic() < deadline:
-        with open(log, "rb") as f:
-            text = f.read()
-        if STOPPED in text:
-            pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
-            change(path, what)
-            # Sent until the program goes on: a SIGCONT that comes before the stop has taken
-            # hold is lost.
-            stopped_at = writes_of(pid)
-            try:
-                while tracer.poll() is None and writes_of(pid) == stopped_at:
-                    os.kill(pid, signal.SIGCONT)
-                    time.sleep(0.01)
-            except ProcessLookupError:
-                pass  # it went on, and has ended
-            return True
-        time.sleep(0.001)
-    return False
+    """Changes the file once the program has stopped, and lets it go on: true, or false where
+    it never stopped."""
+    return while_stopped(tracer, log, lambda: change(path, what))
 
 
 APPENDED_A = b"98765"

@@ -29,7 +29,7 @@ import time
 
 from cases import decimal_sum, digit_run
 from session import PROMPT_A, PROMPT_B, session
-from tracing import traced_environment, why_strace_cannot_trace
+from tracing import traced_environment, while_stopped, why_strace_cannot_trace
 
 # Long enough that the sum is written in many 64 KiB blocks; b the shorter, so that its
 # digits sit below a's top ones.
@@ -83,9 +83,6 @@ CHANGES = [
 
 STDOUTS = ["file", "pipe"]
 
-STOPPED = b"--- stopped by SIGSTOP ---"
-
-
 def changed(stores):
     contents = bytearray(CONTENTS)
     for offset, byte in stores:
@@ -121,38 +118,15 @@ def where(program, at):
     return f"past the sum, byte {at}"
 
 
-def writes_of(pid):
-    """How many write calls the process has made, or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/io", encoding="ascii") as f:
-            return dict(line.split(": ") for line in f.read().splitlines())["syscw"]
-    except OSError:
-        return None
-
-
 def stop_and_store(tracer, log, stores, memory):
-    """Waits until strace says that the program stopped, makes the stores through the mapping,
-    and lets the program go on: true, or false where it never stopped."""
-    deadline = time.monotonic() + 30
-    while tracer.poll() is None and time.monotonic() < deadline:
-        with open(log, "rb") as f:
-            text = f.read()
-        if STOPPED in text:
-            pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
-            for offset, byte in stores:
-                memory[offset:offset + 1] = byte
-            # Sent until the program goes on: a SIGCONT that comes before the stop has taken
-            # hold is lost.
-            stopped_at = writes_of(pid)
-            try:
-                while tracer.poll() is None and writes_of(pid) == stopped_at:
-                    os.kill(pid, signal.SIGCONT)
-                    time.sleep(0.01)
-            except ProcessLookupError:
-                pass  # it went on, and has ended
-            return True
-        time.sleep(0.001)
-    return False
+    """Makes the stores through the mapping once the program has stopped, and lets it go on:
+    true, or false where it never stopped."""
+
+    def store():
+        for offset, byte in stores:
+            memory[offset:offset + 1] = byte
+
+    return while_stopped(tracer, log, store)
 
 
 def stamp(path):

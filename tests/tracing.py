@@ -1,7 +1,12 @@
 """What the tests that run a program under strace share."""
 
 import os
+import signal
 import subprocess
+import time
+
+# What strace writes where its injection of SIGSTOP has stopped the program.
+STOPPED = b"--- stopped by SIGSTOP ---"
 
 
 def traced_environment():
@@ -21,3 +26,36 @@ def why_strace_cannot_trace():
     except (OSError, subprocess.CalledProcessError) as error:
         return f"strace cannot trace here ({error})"
     return None
+
+
+def writes_of(pid):
+    """How many write calls the process has made, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/io", encoding="ascii") as f:
+            return dict(line.split(": ") for line in f.read().splitlines())["syscw"]
+    except OSError:
+        return None
+
+
+def while_stopped(tracer, log, action):
+    """Waits until strace's log says that the program stopped, calls action, and lets the
+    program go on: true, or false where it never stopped."""
+    deadline = time.monotonic() + 30
+    while tracer.poll() is None and time.monotonic() < deadline:
+        with open(log, "rb") as f:
+            text = f.read()
+        if STOPPED in text:
+            pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
+            action()
+            # Sent until the program goes on: a SIGCONT that comes before the stop has taken
+            # hold is lost.
+            stopped_at = writes_of(pid)
+            try:
+                while tracer.poll() is None and writes_of(pid) == stopped_at:
+                    os.kill(pid, signal.SIGCONT)
+                    time.sleep(0.01)
+            except ProcessLookupError:
+                pass  # it went on, and has ended
+            return True
+        time.sleep(0.001)
+    return False
