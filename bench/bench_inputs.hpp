@@ -1,7 +1,6 @@
 // What the benchmarks of the adders work on: random operands, and the null device to write to.
 #pragma once
 
-#include "digits/check_value.hpp"
 #include "digits/vector_width.hpp"
 
 #include <benchmark/benchmark.h>
@@ -21,14 +20,6 @@ inline std::string random_digits(std::size_t count, unsigned seed)
         c = static_cast<char>('0' + digit(random));
     }
     return text;
-}
-
-// The check value of text, as the token scan gives it for an operand.
-inline check_value check_of(const std::string &text)
-{
-    check_value check;
-    fold_bytes(check, text.data(), text.size(), 0);
-    return check;
 }
 
 inline std::FILE *open_null_output()

@@ -16,6 +16,14 @@
 namespace
 {
 
+// The sum from the right of la bytes at a and lb at b, read where they lie.
+void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
+{
+    operand_reader ra({a, la}, nullptr);
+    operand_reader rb({b, lb}, nullptr);
+    add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
+}
+
 void reverse_text_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
@@ -43,11 +51,7 @@ template <void (*add)(char *, char *, char *)> void add_benchmark(benchmark::Sta
 
 void from_the_right(char *a, char *b, char *sum)
 {
-    check_value check_a;
-    check_value check_b;
-    add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum, check_a, check_b);
-    benchmark::DoNotOptimize(check_a);
-    benchmark::DoNotOptimize(check_b);
+    add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
 // The sum from the right at each vector width, on digits.
@@ -62,12 +66,8 @@ void from_the_right_by_width_benchmark(benchmark::State &state)
     const std::string b = random_digits(n, 2);
     std::vector<char> sum(n + 2);
     while (state.KeepRunning()) {
-        check_value check_a;
-        check_value check_b;
-        add_decimal_texts_from_the_right(a.data(), n, b.data(), n, sum.data(), check_a, check_b, w);
+        add_from_the_right(a.data(), n, b.data(), n, sum.data());
         benchmark::DoNotOptimize(sum.data());
-        benchmark::DoNotOptimize(check_a);
-        benchmark::DoNotOptimize(check_b);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
@@ -127,31 +127,25 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
-    const check_value check_a = check_of(a);
-    const check_value check_b = check_of(b);
     std::vector<char> block(std::size_t{1} << 16);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(
-            write_sum_streamed(a.data(), n, b.data(), n, out, check_a, check_b, w, block));
+        benchmark::DoNotOptimize(write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
 // The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
-template <std::size_t (*scan)(const char *, std::size_t, std::size_t, bool &, check_value &,
-                              std::size_t)>
+template <std::size_t (*scan)(const char *, std::size_t, std::size_t, bool &)>
 void token_scan_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
         bool all_digits = true;
-        check_value check;
-        benchmark::DoNotOptimize(scan(text.data(), 0, text.size(), all_digits, check, 0));
+        benchmark::DoNotOptimize(scan(text.data(), 0, text.size(), all_digits));
         benchmark::DoNotOptimize(all_digits);
-        benchmark::DoNotOptimize(check);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -176,10 +170,8 @@ void text_end_by_width_benchmark(benchmark::State &state)
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
         bool all_digits = true;
-        check_value check;
-        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, check, 0, w));
+        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, w));
         benchmark::DoNotOptimize(all_digits);
-        benchmark::DoNotOptimize(check);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -24,8 +24,7 @@ void write_digit_sum_benchmark(benchmark::State &state)
     const std::string bytes = a + b;
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(
-            write_digit_sum(bytes, {0, n, true, check_of(a)}, {n, n, true, check_of(b)}, out));
+        benchmark::DoNotOptimize(write_digit_sum({bytes}, {0, n, true}, {n, n, true}, out));
     }
     std::fclose(out);
     // Digits of both operands read per sum.
@@ -33,17 +32,14 @@ void write_digit_sum_benchmark(benchmark::State &state)
 }
 
 // The streamed sum and the rule on what both take: operands of 99 digits.
-template <outcome (*write)(const char *, std::size_t, const char *, std::size_t, std::FILE *,
-                           const check_value &, const check_value &)>
+template <outcome (*write)(const char *, std::size_t, const char *, std::size_t, std::FILE *)>
 void short_sum_benchmark(benchmark::State &state)
 {
     const std::string a = random_digits(99, 1);
     const std::string b = random_digits(99, 2);
-    const check_value check_a = check_of(a);
-    const check_value check_b = check_of(b);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write(a.data(), 99, b.data(), 99, out, check_a, check_b));
+        benchmark::DoNotOptimize(write(a.data(), 99, b.data(), 99, out));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * 99);
@@ -53,9 +49,14 @@ void write_digit_sum_plain_benchmark(benchmark::State &state)
 {
     short_sum_benchmark<detail::write_digit_sum_plain>(state);
 }
+outcome streamed_where_they_lie(const char *a, std::size_t la, const char *b, std::size_t lb,
+                                std::FILE *out)
+{
+    return write_sum_streamed({a, la}, {b, lb}, out);
+}
 void write_sum_streamed_short_benchmark(benchmark::State &state)
 {
-    short_sum_benchmark<write_sum_streamed>(state);
+    short_sum_benchmark<streamed_where_they_lie>(state);
 }
 
 // The streamed sum of two n-digit operands at each vector width, to the null device.
@@ -68,13 +69,10 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
-    const check_value check_a = check_of(a);
-    const check_value check_b = check_of(b);
     std::vector<char> block(std::size_t{1} << 16);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(
-            write_sum_streamed(a.data(), n, b.data(), n, out, check_a, check_b, w, block));
+        benchmark::DoNotOptimize(write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
@@ -87,27 +85,22 @@ void write_sum_streamed_nines_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a(n, '9');
     const std::string b(n, '0');
-    const check_value check_a = check_of(a);
-    const check_value check_b = check_of(b);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(
-            write_sum_streamed(a.data(), n, b.data(), n, out, check_a, check_b));
+        benchmark::DoNotOptimize(write_sum_streamed({a.data(), n}, {b.data(), n}, out));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
 }
 
 // The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
-template <std::size_t (*scan)(const char *, std::size_t, std::size_t, check_value &, std::size_t)>
+template <std::size_t (*scan)(const char *, std::size_t, std::size_t)>
 void token_scan_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
-        check_value check;
-        benchmark::DoNotOptimize(scan(text.data(), 0, text.size(), check, 0));
-        benchmark::DoNotOptimize(check);
+        benchmark::DoNotOptimize(scan(text.data(), 0, text.size()));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -131,9 +124,7 @@ void digits_end_by_width_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
-        check_value check;
-        benchmark::DoNotOptimize(digits_end(text.data(), 0, text.size(), check, 0, w));
-        benchmark::DoNotOptimize(check);
+        benchmark::DoNotOptimize(digits_end(text.data(), 0, text.size(), w));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -2,7 +2,6 @@
 #include "decimal_sum.hpp"
 
 #include "decimal_text.hpp"
-#include "digits/digit_kernels.hpp"
 #include "digits/eight_digits.hpp"
 #include "digits/streamed_sum.hpp"
 #include "output.hpp"
@@ -18,16 +17,25 @@ namespace
 // Operands this long or shorter are added by the rule as given, on copies: at this length its
 // reversals and copies cost nothing worth measuring.
 constexpr std::size_t plain_length = 500;
+static_assert(plain_length <= print_block, "an operand of the rule is copied in one read");
 
-// A copy of length characters at text as a zero-terminated text, for the rule to work on.
-char *copy_text(const char *text, std::size_t length, allocation allocate)
+// The rooms of the readers of the sum from the right and of the echo. Static, not on the
+// stack, which may be small; untouched where the operands are read where they lie.
+char right_rooms[2][reader_room];
+char echo_room[reader_room];
+
+// A copy of operand as a zero-terminated text, for the rule to work on; null where there is
+// no memory for it, and changed true where what was read is not what the scan read.
+char *copy_text(const operand_bytes &operand, allocation allocate, bool &changed)
 {
-    char *copy = static_cast<char *>(allocate(length + 1));
+    char *copy = static_cast<char *>(allocate(operand.length + 1));
     if (copy != nullptr) {
-        if (length > 0) {
-            std::memcpy(copy, text, length);
+        operand_reader reader(operand, echo_room);
+        if (operand.length > 0) {
+            std::memcpy(copy, reader.read(0, operand.length), operand.length);
         }
-        copy[length] = '\0';
+        copy[operand.length] = '\0';
+        changed = changed || reader.changed();
     }
     return copy;
 }
@@ -47,59 +55,29 @@ bool write_text(const char *text, std::size_t length, std::FILE *out)
     return length == 0 || std::fwrite(text, 1, length, out) == length;
 }
 
-// The check value of count bytes, through the token scan's kernels where they are digits.
-check_value check_of(const char *bytes, std::size_t count, const digit_kernels &kernels)
+// Writes "label", the operand and a line end, the operand a block at a time as its reader
+// gives it. Gives write_failed with errno, or input_changed where a block is not what the
+// scan read: that block is not written, nor the line end.
+outcome write_echo_line(const char *label, const operand_bytes &operand, std::FILE *out)
 {
-    check_value check;
-    std::size_t p = 0;
-    for (;;) {
-        check_value blocks;
-        const std::size_t passed = kernels.digit_blocks(bytes + p, count - p, blocks);
-        check.add(blocks, p);
-        p += passed;
-        const std::size_t rest = std::min(count - p, digit_scan_block);
-        fold_bytes(check, bytes + p, rest, p);
-        p += rest;
-        if (p == count) {
-            return check;
+    if (std::fputs(label, out) < 0) {
+        return {outcome::write_failed, errno};
+    }
+    operand_reader reader(operand, echo_room);
+    for (std::size_t p = 0; p < operand.length; p += print_block) {
+        const std::size_t count = std::min(print_block, operand.length - p);
+        const char *text = reader.read(p, count);
+        if (reader.changed()) {
+            return outcome::input_changed;
+        }
+        if (!write_text(text, count, out)) {
+            return {outcome::write_failed, errno};
         }
     }
-}
-
-// Writes an operand's text from where it lies in the input: each block copied, folded and
-// written from the copy, so that the bytes written are the bytes folded. changed becomes true
-// where their check value is not scanned.
-bool write_echo(const char *text, std::size_t length, const check_value &scanned, bool &changed,
-                std::FILE *out)
-{
-    // Static, not on the stack, which may be small.
-    static char block[std::size_t{1} << 16];
-    const digit_kernels &kernels = kernels_for_count(length); // by the whole, as the scan's
-    check_value check;
-    for (std::size_t p = 0; p < length; p += sizeof block) {
-        const std::size_t count = std::min(length - p, sizeof block);
-        std::memcpy(block, text + p, count);
-        check.add(check_of(block, count, kernels), p);
-        if (!write_text(block, count, out)) {
-            return false;
-        }
+    if (std::fputs(line_end, out) < 0) {
+        return {outcome::write_failed, errno};
     }
-    changed = changed || check != scanned;
-    return true;
-}
-
-bool write_line(const char *label, const char *text, std::size_t length, std::FILE *out)
-{
-    return std::fputs(label, out) >= 0 && write_text(text, length, out) &&
-           std::fputs(line_end, out) >= 0;
-}
-
-// The same for an operand echoed from where it lies.
-bool write_echo_line(const char *label, const char *text, std::size_t length,
-                     const check_value &scanned, bool &changed, std::FILE *out)
-{
-    return std::fputs(label, out) >= 0 && write_echo(text, length, scanned, changed, out) &&
-           std::fputs(line_end, out) >= 0;
+    return outcome::ok;
 }
 
 } // namespace
@@ -111,37 +89,32 @@ decimal_sum::~decimal_sum()
     std::free(b_copy);
 }
 
-outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum)
+outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum)
 {
     return make_sum(bytes, a, b, sum, [](std::size_t size) { return std::malloc(size); });
 }
 
-outcome make_sum(std::span<const char> bytes, const token &a, const token &b, decimal_sum &sum,
+outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
                  allocation allocate)
 {
-    sum.a = bytes.data() + a.begin;
-    sum.la = a.length;
-    sum.b = bytes.data() + b.begin;
-    sum.lb = b.length;
-    sum.check_a = a.check;
-    sum.check_b = b.check;
+    sum.a = bytes.operand(a.begin, a.length);
+    sum.b = bytes.operand(b.begin, b.length);
     const std::size_t n = std::max(a.length, b.length);
     if (n <= plain_length) {
         sum.way = adding::plain;
-        sum.a_copy = copy_text(sum.a, sum.la, allocate);
-        sum.b_copy = copy_text(sum.b, sum.lb, allocate);
+        bool changed = false;
+        sum.a_copy = copy_text(sum.a, allocate, changed);
+        sum.b_copy = copy_text(sum.b, allocate, changed);
         sum.text = static_cast<char *>(allocate(n + 2));
         if (sum.a_copy == nullptr || sum.b_copy == nullptr || sum.text == nullptr) {
             return outcome::no_memory;
         }
         std::memset(sum.text, 0, n + 2);
-        if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy) ||
-            check_of(sum.a_copy, sum.la, kernels_for_count(sum.la)) != a.check ||
-            check_of(sum.b_copy, sum.lb, kernels_for_count(sum.lb)) != b.check) {
+        if (changed || !copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy)) {
             return outcome::input_changed;
         }
-        sum.a = sum.a_copy;
-        sum.b = sum.b_copy;
+        sum.a = {sum.a_copy, a.length};
+        sum.b = {sum.b_copy, b.length};
         add_decimal_texts(sum.a_copy, sum.b_copy, sum.text);
         return outcome::ok;
     }
@@ -154,10 +127,10 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
     if (sum.text == nullptr) {
         return outcome::no_memory;
     }
-    check_value added_a;
-    check_value added_b;
-    add_decimal_texts_from_the_right(sum.a, sum.la, sum.b, sum.lb, sum.text, added_a, added_b);
-    if (added_a != a.check || added_b != b.check) {
+    operand_reader ra(sum.a, right_rooms[0]);
+    operand_reader rb(sum.b, right_rooms[1]);
+    add_decimal_texts_from_the_right(ra, a.length, rb, b.length, sum.text);
+    if (ra.changed() || rb.changed()) {
         return outcome::input_changed;
     }
     return outcome::ok;
@@ -165,25 +138,17 @@ outcome make_sum(std::span<const char> bytes, const token &a, const token &b, de
 
 outcome write_run(const decimal_sum &sum, std::FILE *out)
 {
-    // The plain way echoes its copies, which were checked as they were made. The streamed
-    // sum, which comes after the echo, reads and folds every byte of both operands again, so
-    // a byte changed before it was echoed is told by the sum unless it was changed back
-    // meanwhile; echoed from where they lie, the operands cost no copy, which from a file to
-    // /dev/null at 10^8 digits is a third of the run. Only the sum from the right, made
-    // before the echo, leaves the echo to be folded on its own.
-    bool echo_changed = false;
-    const bool echoed =
-        sum.way != adding::from_the_right
-            ? write_line("a:", sum.a, sum.la, out) && write_line("b:", sum.b, sum.lb, out)
-            : write_echo_line("a:", sum.a, sum.la, sum.check_a, echo_changed, out) &&
-                  write_echo_line("b:", sum.b, sum.lb, sum.check_b, echo_changed, out);
-    if (!echoed || std::fputs("a+b:", out) < 0) {
+    if (const outcome o = write_echo_line("a:", sum.a, out); o != outcome::ok) {
+        return o;
+    }
+    if (const outcome o = write_echo_line("b:", sum.b, out); o != outcome::ok) {
+        return o;
+    }
+    if (std::fputs("a+b:", out) < 0) {
         return {outcome::write_failed, errno};
     }
     if (sum.way == adding::streamed) {
-        if (const outcome o =
-                write_sum_streamed(sum.a, sum.la, sum.b, sum.lb, out, sum.check_a, sum.check_b);
-            o != outcome::ok) {
+        if (const outcome o = write_sum_streamed(sum.a, sum.b, out); o != outcome::ok) {
             return o;
         }
     } else if (!write_text(sum.text, std::strlen(sum.text), out)) {
@@ -191,9 +156,6 @@ outcome write_run(const decimal_sum &sum, std::FILE *out)
     }
     if (std::fputs(line_end, out) < 0) {
         return {outcome::write_failed, errno};
-    }
-    if (echo_changed) {
-        return outcome::input_changed;
     }
     return outcome::ok;
 }

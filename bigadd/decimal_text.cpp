@@ -1,7 +1,5 @@
-// The rule of adding decimal texts as done on paper, and its fast form from the right.
+// The rule of adding decimal texts as done on paper, and the same from the right-hand ends.
 #include "decimal_text.hpp"
-
-#include "digits/digit_kernels.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -86,55 +84,25 @@ void add_decimal_texts(char *a, char *b, char *sum)
     reverse_text(sum);
 }
 
-namespace
+void add_decimal_texts_from_the_right(operand_reader &a, std::size_t la, operand_reader &b,
+                                      std::size_t lb, char *sum)
 {
-
-// Digit k from the right of either operand is its character length - 1 - k, and the sum's
-// goes to sum[n - k], leaving sum[0] for a final carry, so nothing needs reversing. The
-// kernels' steps, eight digits or a vector register at a time, make a long sum many times as
-// fast as the rule. Where they stop, before eight characters that hold one that is no digit
-// or where the carry is no digit's, the rule takes the next eight positions before they are
-// tried again, so that operands thick with strangers pay for a try every eight positions,
-// not at each; where every eight hold one, the sum is somewhat slower than the rule's
-// (bench/decimal_text_benchmark).
-void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum,
-                        check_value &check_a, check_value &check_b, const digit_kernels &kernels)
-{
+    // Digit k from the right of either operand is its character length - 1 - k, and the
+    // sum's goes to sum[n - k], leaving sum[0] for a final carry, so nothing needs reversing.
+    // Beyond its length an operand counts as '0', which makes x = carry + a - 48, as the rule
+    // has it for the rest of the longer operand.
     const std::size_t n = std::max(la, lb);
-    const std::size_t common = std::min(la, lb);
-    const char *longer = la > lb ? a : b;
-    std::size_t k = 0;
     int carry = 0;
-    while (k < n) {
-        // Both operands' digits, then the rest of the longer one, the other counting as '0'.
-        const std::size_t part_end = k < common ? common : n;
-        if (carry == 0 || carry == 1) {
-            check_value part_a;
-            check_value part_b;
-            if (k < common) {
-                k += kernels.add_digit_steps(a + la - common, b + lb - common, common - k, carry,
-                                             sum + n + 1 - common, part_a, part_b);
-                check_a.add(part_a, la - common);
-                check_b.add(part_b, lb - common);
-            } else {
-                k +=
-                    kernels.add_digit_steps(longer, nullptr, n - k, carry, sum + 1, part_a, part_b);
-                (la > lb ? check_a : check_b).add(part_a, 0);
-            }
-        }
-        // Steps of the rule; beyond its length an operand counts as '0', which makes
-        // x = carry + a - 48, as the rule has it for the rest of the longer operand.
-        for (const std::size_t stop = std::min(k + 8, part_end); k < stop; ++k) {
-            int ca = '0';
-            int cb = '0';
-            if (k < la) {
-                ca = code_of(a[la - 1 - k]);
-                check_a.add_byte(a[la - 1 - k], la - 1 - k);
-            }
-            if (k < lb) {
-                cb = code_of(b[lb - 1 - k]);
-                check_b.add_byte(b[lb - 1 - k], lb - 1 - k);
-            }
+    for (std::size_t k0 = 0; k0 < n; k0 += print_block) {
+        const std::size_t k1 = std::min(n, k0 + print_block);
+        // The block's characters of each operand: those from its end - k1 to its end - k0.
+        const std::size_t from_a = la - std::min(la, k1);
+        const std::size_t from_b = lb - std::min(lb, k1);
+        const char *pa = k0 < la ? a.read(from_a, la - k0 - from_a) : nullptr;
+        const char *pb = k0 < lb ? b.read(from_b, lb - k0 - from_b) : nullptr;
+        for (std::size_t k = k0; k < k1; ++k) {
+            const int ca = k < la ? code_of(pa[la - 1 - k - from_a]) : '0';
+            const int cb = k < lb ? code_of(pb[lb - 1 - k - from_b]) : '0';
             const int x = carry + ca + cb - 96;
             sum[n - k] = digit_of(x);
             carry = carry_of(x);
@@ -147,19 +115,4 @@ void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_
         std::memmove(sum, sum + 1, n);
         sum[n] = '\0';
     }
-}
-
-} // namespace
-
-void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum, check_value &check_a, check_value &check_b)
-{
-    add_from_the_right(a, la, b, lb, sum, check_a, check_b, kernels_for_count(la + lb));
-}
-
-void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      char *sum, check_value &check_a, check_value &check_b,
-                                      vector_width w)
-{
-    add_from_the_right(a, la, b, lb, sum, check_a, check_b, kernels_for(w));
 }

@@ -15,12 +15,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// The sum from the right of la bytes at a and lb at b, read where they lie.
+void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
+{
+    operand_reader ra({a, la}, nullptr);
+    operand_reader rb({b, lb}, nullptr);
+    add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
+}
 
 struct addition {
     std::string a;
@@ -66,12 +73,7 @@ template <typename adder> std::string add_with(adder add, std::string a, std::st
 auto from_the_right(vector_width w)
 {
     return [w](char *a, char *b, char *sum) {
-        check_value check_a;
-        check_value check_b;
-        add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum, check_a,
-                                         check_b, w);
-        EXPECT_EQ(check_a, check_of(a));
-        EXPECT_EQ(check_b, check_of(b));
+        add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
     };
 }
 
@@ -92,8 +94,8 @@ struct scanned {
     token a;
     token b;
     scanned(const std::string &ta, bool a_digits, const std::string &tb, bool b_digits)
-        : bytes(ta + tb), a{0, text_of(ta).size(), a_digits, check_of(text_of(ta))},
-          b{ta.size(), text_of(tb).size(), b_digits, check_of(text_of(tb))}
+        : bytes(ta + tb), a{0, text_of(ta).size(), a_digits}, b{ta.size(), text_of(tb).size(),
+                                                                b_digits}
     {
     }
 };
@@ -104,7 +106,7 @@ std::string made_and_written(const std::string &a, const std::string &b)
 {
     const scanned s(a, is_all_digits(a), b, is_all_digits(b));
     decimal_sum sum;
-    EXPECT_EQ(make_sum(s.bytes, s.a, s.b, sum), outcome::ok);
+    EXPECT_EQ(make_sum({s.bytes}, s.a, s.b, sum), outcome::ok);
     const scratch_file out;
     EXPECT_EQ(write_run(sum, out.get()), outcome::ok);
     const std::string written = out.contents();
@@ -162,14 +164,10 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         const std::string b(300, '2');
         EXPECT_EQ(streamed(a, b, w), digit_by_digit(a, b));
         std::vector<char> sum(a.size() + 2);
-        check_value check_a;
-        check_value check_b;
-        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data(),
-                                         check_a, check_b, w);
+        add_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data());
         EXPECT_EQ(std::string(sum.data()), digit_by_digit(a, b));
         bool all_digits = true;
-        check_value scanned;
-        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, scanned, 0, w), a.size());
+        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
     }
     EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::words);
     EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
@@ -346,20 +344,15 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const guarded_bytes gb(b, where);
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
-                                                     check_of(a), check_of(b), w, block),
+                        ASSERT_EQ(write_sum_streamed({ga.data(), la}, {gb.data(), lb}, out.get(), w,
+                                                     block),
                                   outcome::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                         a[la / 2] = 'x';
                         const guarded_bytes gx(a, where);
                         std::vector<char> sum(std::max(la, lb) + 2);
-                        check_value check_a;
-                        check_value check_b;
-                        add_decimal_texts_from_the_right(gx.data(), la, gb.data(), lb, sum.data(),
-                                                         check_a, check_b, w);
-                        EXPECT_EQ(check_a, check_of(a));
-                        EXPECT_EQ(check_b, check_of(b));
+                        add_from_the_right(gx.data(), la, gb.data(), lb, sum.data());
                         EXPECT_EQ(std::string(sum.data()), add_with(add_decimal_texts, a, b));
                     }
                 }
@@ -386,8 +379,8 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                     changed[std::min(at, changed.size() - 1)] = stranger;
                     std::vector<char> block_of_sum(block);
                     const scratch_file out;
-                    EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(), out.get(),
-                                                 check_of(a), check_of(b), w, block_of_sum),
+                    EXPECT_EQ(write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
+                                                 out.get(), w, block_of_sum),
                               outcome::input_changed);
                     EXPECT_LE(out.contents().size(),
                               std::min(at, changed.size() - 1) / block * block);
@@ -403,7 +396,7 @@ TEST(write_run, tells_a_write_that_failed_once)
     const std::string a(300000, '1');
     const scanned s(a, true, "2", true);
     decimal_sum sum;
-    ASSERT_EQ(make_sum(s.bytes, s.a, s.b, sum), outcome::ok);
+    ASSERT_EQ(make_sum({s.bytes}, s.a, s.b, sum), outcome::ok);
     std::FILE *out = failing_once();
     ASSERT_NE(out, nullptr);
     const outcome o = write_run(sum, out);
@@ -440,7 +433,7 @@ TEST(make_sum, tells_each_allocation_that_fails)
         failing = 0;
         {
             decimal_sum sum;
-            ASSERT_EQ(make_sum(s.bytes, s.a, s.b, sum, counted), outcome::ok);
+            ASSERT_EQ(make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::ok);
         }
         const std::size_t allocations = asked;
         ASSERT_GT(allocations, 0U);
@@ -448,7 +441,7 @@ TEST(make_sum, tells_each_allocation_that_fails)
             SCOPED_TRACE("allocation " + std::to_string(failing) + " failing");
             asked = 0;
             decimal_sum sum;
-            EXPECT_EQ(make_sum(s.bytes, s.a, s.b, sum, counted), outcome::no_memory);
+            EXPECT_EQ(make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::no_memory);
         }
     }
 }
@@ -462,15 +455,14 @@ TEST(make_sum, tells_an_operand_that_changed_since_the_scan)
                                                                {"1"s + '\0' + "2", true}};
     for (const auto &[text, all_digits] : changed) {
         SCOPED_TRACE(text);
-        // What the scan found: text's length of digits (of the check value of the bytes now,
-        // so that only the bytes that are no digits tell).
+        // What the scan found: text's length of digits.
         const std::string bytes = text + "5";
-        const token found = {0, text.size(), all_digits, check_of(text)};
-        const token five = {text.size(), 1, true, check_of("5")};
+        const token found = {0, text.size(), all_digits};
+        const token five = {text.size(), 1, true};
         decimal_sum sum;
-        EXPECT_EQ(make_sum(bytes, found, five, sum), outcome::input_changed);
+        EXPECT_EQ(make_sum({bytes}, found, five, sum), outcome::input_changed);
         decimal_sum mirrored;
-        EXPECT_EQ(make_sum(bytes, five, found, mirrored), outcome::input_changed);
+        EXPECT_EQ(make_sum({bytes}, five, found, mirrored), outcome::input_changed);
     }
 }
 
@@ -486,141 +478,5 @@ TEST(reverse_text, reverses_in_place_and_keeps_the_terminator)
         EXPECT_EQ(buffer, reversed + '\0' + "tail");
     }
 }
-
-// The check value of count characters at bytes as the token scan finds it at width w.
-check_value scanned_at(const char *bytes, std::size_t count, vector_width w)
-{
-    bool all_digits = true;
-    check_value check;
-    EXPECT_EQ(text_end(bytes, 0, count, all_digits, check, 0, w), count);
-    return check;
-}
-
-// Digits changed for digits between the token scan and the sum (a mapped input written
-// meanwhile), in the guarded buffers the scan read: told by the streamed sum at every width.
-TEST(write_sum_streamed, tells_a_change_between_the_passes)
-{
-    expect_changes_between_passes_told(scanned_at);
-}
-
-// The same for every way: the copies for the rule and the sum from the right (a stranger in
-// a) told by make_sum before anything is written, the streamed sum as it is written; and a
-// digit changed once the sum is made, before the run's lines are written, where only the echo
-// reads it again (from the right) or the echo and the streamed sum.
-TEST(make_sum, tells_a_change_between_the_passes)
-{
-    for (const std::size_t length : {std::size_t{300}, std::size_t{1000}}) {
-        for (const bool with_stranger : {false, true}) {
-            std::string a(length, '0');
-            std::string b(length - 23, '0');
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                a[i] = static_cast<char>('0' + (i * 7 + 3) % 10);
-            }
-            for (std::size_t i = 0; i < b.size(); ++i) {
-                b[i] = static_cast<char>('0' + (i * 3 + 1) % 10);
-            }
-            if (with_stranger) {
-                a[length / 3] = 'x';
-            }
-            for (const change_between_passes &change : changes_between_passes(a.size(), b.size())) {
-                for (const bool after_making : {false, true}) {
-                    SCOPED_TRACE("length " + std::to_string(length) +
-                                 (with_stranger ? " with a stranger, " : ", ") +
-                                 (change.in_a ? "a" : "b") + " at " + std::to_string(change.at) +
-                                 " and " + std::to_string(change.swapped_with) +
-                                 (after_making ? ", once made" : ""));
-                    std::string text = change.in_a ? a : b;
-                    if (text[change.at] == 'x' || text[change.swapped_with] == 'x') {
-                        continue;
-                    }
-                    if (text[change.at] == text[change.swapped_with]) {
-                        text[change.at] = text[change.at] == '1' ? '2' : '1';
-                    }
-                    guarded_bytes bytes((change.in_a ? text : a) + (change.in_a ? b : text));
-                    const std::size_t la = a.size();
-                    const std::size_t lb = b.size();
-                    const std::span<const char> all(bytes.data(), la + lb);
-                    const vector_width w = best_width();
-                    const token ta{0, la, !with_stranger, scanned_at(bytes.data(), la, w)};
-                    const token tb{la, lb, true, scanned_at(bytes.data() + la, lb, w)};
-                    char *changed = bytes.data() + (change.in_a ? 0 : la);
-                    const auto make_change = [&] {
-                        if (change.swapped_with == change.at) {
-                            changed[change.at] =
-                                static_cast<char>('0' + (changed[change.at] - '0' + 3) % 10);
-                        } else {
-                            std::swap(changed[change.at], changed[change.swapped_with]);
-                        }
-                    };
-                    decimal_sum sum;
-                    if (!after_making) {
-                        make_change();
-                        const outcome made = make_sum(all, ta, tb, sum);
-                        if (sum.way != adding::streamed) {
-                            EXPECT_EQ(made, outcome::input_changed);
-                            continue;
-                        }
-                        // The streamed sum reads the operands as it is written.
-                        ASSERT_EQ(made, outcome::ok);
-                        const scratch_file out;
-                        EXPECT_EQ(write_run(sum, out.get()), outcome::input_changed);
-                        continue;
-                    }
-                    ASSERT_EQ(make_sum(all, ta, tb, sum), outcome::ok);
-                    if (sum.way == adding::plain) {
-                        continue; // echoed and added from its copies, which make_sum checked
-                    }
-                    make_change();
-                    const scratch_file out;
-                    EXPECT_EQ(write_run(sum, out.get()), outcome::input_changed);
-                }
-            }
-        }
-    }
-}
-
-#ifdef __GLIBC__
-// A digit of a changed once it has been echoed, before the streamed sum reads it: the
-// echo is of the bytes the scan saw, so the sum alone can tell. An unbuffered stream changes
-// it as the write of a's last byte reaches it.
-TEST(write_run, tells_a_digit_changed_once_echoed)
-{
-    struct watcher {
-        char *digit = nullptr;
-        std::size_t after = 0; // bytes written when a's echo is through
-        std::size_t written = 0;
-    };
-    const std::string a(1000, '3');
-    const std::string b(900, '4');
-    for (const std::size_t at : {std::size_t{0}, a.size() / 2, a.size() - 1}) {
-        SCOPED_TRACE("a's digit " + std::to_string(at));
-        guarded_bytes bytes(a + b);
-        const std::span<const char> all(bytes.data(), a.size() + b.size());
-        const vector_width w = best_width();
-        const token ta{0, a.size(), true, scanned_at(bytes.data(), a.size(), w)};
-        const token tb{a.size(), b.size(), true, scanned_at(bytes.data() + a.size(), b.size(), w)};
-        decimal_sum sum;
-        ASSERT_EQ(make_sum(all, ta, tb, sum), outcome::ok);
-        ASSERT_EQ(sum.way, adding::streamed);
-        watcher watch{bytes.data() + at, 2 + a.size(), 0};
-        cookie_io_functions_t io = {};
-        io.write = [](void *cookie, const char *, std::size_t size) -> ssize_t {
-            auto *seen = static_cast<watcher *>(cookie);
-            seen->written += size;
-            if (seen->written >= seen->after && seen->digit != nullptr) {
-                *seen->digit = '7';
-                seen->digit = nullptr;
-            }
-            return static_cast<ssize_t>(size);
-        };
-        std::FILE *out = fopencookie(&watch, "w", io);
-        ASSERT_NE(out, nullptr);
-        std::setvbuf(out, nullptr, _IONBF, 0);
-        EXPECT_EQ(write_run(sum, out), outcome::input_changed);
-        std::fclose(out);
-        EXPECT_EQ(watch.digit, nullptr) << "a's echo never came through";
-    }
-}
-#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 // Tests of the one way a run fails: the line it writes, and a change that explains a failure.
 #include "failure.hpp"
+#include "held_texts.hpp"
 #include "input/input.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
@@ -66,10 +67,20 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
 }
 
 // A write from a mapping that fails with EFAULT found a page no longer in the file: told as the
-// change it is, even before the file's status shows one.
+// change it is, even before the file's status shows one. A mapping that is not held is
+// written from copies, so EFAULT there is the system's own.
 TEST(fail, tells_a_write_from_a_mapping_that_faulted_as_a_change)
 {
-    const scratch_file f(std::string(10000, '5') + " 6\n");
+    scratch_file f(std::string(10000, '5') + " 6\n");
+    {
+        input in;
+        in.open(f.descriptor());
+        ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+        EXPECT_EQ(line_of(in, {outcome::write_failed, EFAULT}),
+                  PROGRAM_NAME ": cannot write standard output: " +
+                      std::string(std::strerror(EFAULT)) + "\n");
+    }
+    f.keep_for_reading();
     input in;
     in.open(f.descriptor());
     ASSERT_EQ(in.held_in(), holding::mapping);
@@ -85,7 +96,7 @@ TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
     const scratch_file f(std::string(10000, '5') + " 6\n");
     input in;
     in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_TRUE(is_mapped(in.held_in()));
     ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
     token a;
     ASSERT_EQ(read_token(in, a), outcome::ok);

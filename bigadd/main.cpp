@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <span>
 
 // How standard input is held: the best the machine offers, but in the builds that tests make
 // to try each way (tests/CMakeLists.txt).
@@ -48,7 +47,7 @@ int main()
     if (const outcome o = read_token(in, b); o != outcome::ok) {
         return fail(in, o);
     }
-    const std::span<const char> bytes = in.finish();
+    const held_bytes bytes = in.finish();
 
     // Made before anything is echoed, so that a lack of memory leaves no half-written run.
     decimal_sum sum;

@@ -37,35 +37,27 @@ bool any_low(const char *bytes)
 
 // text_end with the kernels given.
 std::size_t text_end_with(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                          check_value &check, std::size_t at, const digit_kernels &kernels)
+                          const digit_kernels &kernels)
 {
     for (;;) {
-        check_value blocks;
-        const std::size_t passed = kernels.digit_blocks(bytes + p, end - p, blocks);
-        check.add(blocks, at);
-        p += passed;
-        at += passed;
+        p += kernels.digit_blocks(bytes + p, end - p);
         if (end - p < scan_block) {
             break;
         }
         // The block at p holds a byte that is no digit.
         if (!any_low(bytes + p)) {
             all_digits = false;
-            fold_bytes(check, bytes + p, scan_block, at);
             p += scan_block;
-            at += scan_block;
         } else {
             // White space or a zero byte somewhere in this block: find it a byte at a time.
-            const std::size_t stop =
-                detail::text_end_plain(bytes, p, p + scan_block, all_digits, check, at);
+            const std::size_t stop = detail::text_end_plain(bytes, p, p + scan_block, all_digits);
             if (stop < p + scan_block) {
                 return stop;
             }
-            at += stop - p;
             p = stop;
         }
     }
-    return detail::text_end_plain(bytes, p, end, all_digits, check, at);
+    return detail::text_end_plain(bytes, p, end, all_digits);
 }
 
 // Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
@@ -74,7 +66,7 @@ std::size_t text_end_with(const char *bytes, std::size_t p, std::size_t end, boo
 template <typename test> outcome skip(input &in, std::size_t start, std::size_t &p, test skipped)
 {
     for (;;) {
-        while (p < in.size() && skipped(in.bytes()[p])) {
+        while (p < in.size() && skipped(*in.at(p))) {
             ++p;
         }
         if (p < in.size() || in.at_end()) {
@@ -91,28 +83,26 @@ template <typename test> outcome skip(input &in, std::size_t start, std::size_t 
 } // namespace
 
 std::size_t detail::text_end_plain(const char *bytes, std::size_t p, std::size_t end,
-                                   bool &all_digits, check_value &check, std::size_t at)
+                                   bool &all_digits)
 {
     for (; p < end; ++p) {
         if (is_white_space(bytes[p]) || bytes[p] == '\0') {
             return p;
         }
         all_digits = all_digits && is_digit(bytes[p]);
-        check.add_byte(bytes[p], at++);
     }
     return p;
 }
 
-std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                     check_value &check, std::size_t at)
+std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
-    return text_end_with(bytes, p, end, all_digits, check, at, kernels_for_count(end - p));
+    return text_end_with(bytes, p, end, all_digits, kernels_for_count(end - p));
 }
 
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                     check_value &check, std::size_t at, vector_width w)
+                     vector_width w)
 {
-    return text_end_with(bytes, p, end, all_digits, check, at, kernels_for(w));
+    return text_end_with(bytes, p, end, all_digits, kernels_for(w));
 }
 
 outcome read_token(input &in, token &t)
@@ -126,7 +116,7 @@ outcome read_token(input &in, token &t)
     // The text, as far as it has been read at a time.
     t.begin = p;
     for (;;) {
-        p = text_end(in.bytes(), p, in.size(), t.all_digits, t.check, p - t.begin);
+        p += text_end(in.at(p), 0, in.size() - p, t.all_digits);
         if (p < in.size() || in.at_end()) {
             break;
         }
@@ -136,7 +126,7 @@ outcome read_token(input &in, token &t)
     }
     t.length = p - t.begin;
     // The rest of a token after its first zero byte.
-    if (p < in.size() && in.bytes()[p] == '\0') {
+    if (p < in.size() && *in.at(p) == '\0') {
         t.all_digits = false;
         const auto in_token = [](char c) { return !is_white_space(c); };
         if (const outcome o = skip(in, p, p, in_token); o != outcome::ok) {

@@ -1,7 +1,6 @@
 // Reading tokens as scanf's "%s" does, from the input held as one run of bytes.
 #pragma once
 
-#include "digits/check_value.hpp"
 #include "digits/vector_width.hpp"
 #include "input/input.hpp"
 #include "outcome.hpp"
@@ -11,13 +10,10 @@
 // A token's text: length characters at offset begin of its input's bytes, not terminated,
 // up to the token's first zero byte if it holds one, where a terminated string would end.
 // all_digits tells whether each of them is '0' to '9', as the adders choose their way by it.
-// check is the check value (digits/check_value.hpp) of its text as the scan read it, the
-// first character at position 0, for the sum and the echo to compare with what they read.
 struct token {
     std::size_t begin = 0;
     std::size_t length = 0;
     bool all_digits = true;
-    check_value check;
 };
 
 // Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
@@ -31,21 +27,18 @@ outcome read_token(input &in, token &t);
 // The end of a token's text from bytes[p], at most end: its first white space or zero byte.
 // Clears all_digits if a character before it is not a digit. Only the bytes' values are
 // looked at, never used to index or to count, so bytes that change under a mapping cannot
-// make the scan unsafe. Adds the check value of the characters passed to check, bytes[p] at
-// position at. The kernels are those kernels_for_count gives for the bytes given,
+// make the scan unsafe. The kernels are those kernels_for_count gives for the bytes given,
 // end - p, as the token's length is not known yet: a short token before much text takes the
 // wide ones.
-std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                     check_value &check, std::size_t at);
+std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
 
 // The same with the kernels of width w (kernels_for: a width the processor lacks gives a
 // narrower one): for tests to run every width.
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                     check_value &check, std::size_t at, vector_width w);
+                     vector_width w);
 
 namespace detail
 {
 // The same a byte at a time: the plain rule that text_end must equal, for tests.
-std::size_t text_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                           check_value &check, std::size_t at);
+std::size_t text_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
 } // namespace detail

@@ -1,5 +1,5 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
-#include "check_values.hpp"
+#include "held_texts.hpp"
 #include "input/input.hpp"
 #include "odd_bytes.hpp"
 #include "read_token.hpp"
@@ -73,7 +73,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
             }
             const std::string rest = left_unread(in, f);
             for (std::size_t i = 0; i < tokens.size(); ++i) {
-                EXPECT_EQ(std::string(in.bytes() + tokens[i].begin, tokens[i].length), c.tokens[i]);
+                EXPECT_EQ(held_text(in.held(), tokens[i].begin, tokens[i].length), c.tokens[i]);
             }
             EXPECT_EQ(rest, c.rest);
         }
@@ -136,7 +136,7 @@ TEST(read_token, finds_each_token_and_whether_it_is_all_digits)
                             token t;
                             ASSERT_EQ(read_token(in, t), outcome::ok);
                             // The text ends at a zero byte.
-                            ASSERT_EQ(std::string(in.bytes() + t.begin, t.length),
+                            ASSERT_EQ(held_text(in.held(), t.begin, t.length),
                                       e.substr(0, e.find('\0')));
                             ASSERT_EQ(t.all_digits, is_decimal(e));
                         }
@@ -159,18 +159,13 @@ TEST(text_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             bool plain_digits = true;
-            check_value plain_check;
-            EXPECT_EQ(detail::text_end_plain(bytes.data(), 0, length, plain_digits, plain_check, 0),
-                      length);
+            EXPECT_EQ(detail::text_end_plain(bytes.data(), 0, length, plain_digits), length);
             EXPECT_EQ(plain_digits, length == 0 || last == '5');
-            EXPECT_EQ(plain_check, check_of(text));
             for (const vector_width w : widths_here()) {
                 bool fast_digits = true;
-                check_value fast_check;
-                EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits, fast_check, 0, w), length)
+                EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits, w), length)
                     << width_name(w);
                 EXPECT_EQ(fast_digits, plain_digits) << width_name(w);
-                EXPECT_EQ(fast_check, plain_check) << width_name(w);
             }
         }
     }
@@ -188,20 +183,15 @@ TEST(text_end, gives_the_end_of_the_plain_rule_at_every_width)
                 std::string text(start + std::size_t{3 * 64 + 2}, '8');
                 text[std::min(start + at, text.size() - 1)] = stranger;
                 bool plain_digits = true;
-                check_value plain_check;
-                const std::size_t plain = detail::text_end_plain(text.data(), start, text.size(),
-                                                                 plain_digits, plain_check, 7);
+                const std::size_t plain =
+                    detail::text_end_plain(text.data(), start, text.size(), plain_digits);
                 for (const vector_width w : widths_here()) {
                     SCOPED_TRACE(std::string(width_name(w)) + ": from " + std::to_string(start) +
                                  ", byte " + std::to_string(static_cast<unsigned char>(stranger)) +
                                  " at " + std::to_string(at));
                     bool fast_digits = true;
-                    check_value fast_check;
-                    EXPECT_EQ(
-                        text_end(text.data(), start, text.size(), fast_digits, fast_check, 7, w),
-                        plain);
+                    EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
                     EXPECT_EQ(fast_digits, plain_digits);
-                    EXPECT_EQ(fast_check, plain_check);
                 }
             }
         }
@@ -217,18 +207,14 @@ TEST(text_end, gives_the_end_of_the_plain_rule_with_several_strangers)
         const std::string &text = runs[run];
         for (const std::size_t start : {0U, 1U, 31U}) {
             bool plain_digits = true;
-            check_value plain_check;
-            const std::size_t plain = detail::text_end_plain(text.data(), start, text.size(),
-                                                             plain_digits, plain_check, 0);
+            const std::size_t plain =
+                detail::text_end_plain(text.data(), start, text.size(), plain_digits);
             for (const vector_width w : widths_here()) {
                 SCOPED_TRACE(std::string(width_name(w)) + ": run " + std::to_string(run) +
                              " from " + std::to_string(start));
                 bool fast_digits = true;
-                check_value fast_check;
-                EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, fast_check, 0, w),
-                          plain);
+                EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
                 EXPECT_EQ(fast_digits, plain_digits);
-                EXPECT_EQ(fast_check, plain_check);
             }
         }
     }
@@ -257,7 +243,7 @@ TEST(read_token, holds_no_bytes_that_never_matter)
         EXPECT_LE(in.storage().size(), std::size_t{1} << 18);
         const std::string rest = left_unread(in, f);
         for (std::size_t i = 0; i < tokens.size(); ++i) {
-            EXPECT_EQ(std::string(in.bytes() + tokens[i].begin, tokens[i].length), c.tokens[i]);
+            EXPECT_EQ(held_text(in.held(), tokens[i].begin, tokens[i].length), c.tokens[i]);
         }
         EXPECT_EQ(rest, c.rest);
     }
@@ -274,14 +260,14 @@ TEST(read_token, starts_where_the_file_offset_is)
             ASSERT_EQ(std::fseek(f.get(), offset, SEEK_SET), 0);
             input in;
             in.open(f.descriptor(), w);
-            EXPECT_EQ(in.held_in() == holding::mapping, w == input_way::best);
+            EXPECT_EQ(is_mapped(in.held_in()), w == input_way::best);
             token a;
             token b;
             ASSERT_EQ(read_token(in, a), outcome::ok);
             ASSERT_EQ(read_token(in, b), outcome::ok);
             const std::string rest = left_unread(in, f);
-            EXPECT_EQ(std::string(in.bytes() + a.begin, a.length), "123");
-            EXPECT_EQ(std::string(in.bytes() + b.begin, b.length), "456");
+            EXPECT_EQ(held_text(in.held(), a.begin, a.length), "123");
+            EXPECT_EQ(held_text(in.held(), b.begin, b.length), "456");
             EXPECT_EQ(rest, "\nrest");
         }
     }

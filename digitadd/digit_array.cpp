@@ -9,19 +9,16 @@ namespace
 {
 
 // Stores count digit characters into digits, the last character's value into element 0.
-// Returns whether each of them was a digit and their check value was scanned.
-bool store_digits(const char *text, std::size_t count, std::int32_t *digits,
-                  const check_value &scanned)
+// Returns whether each of them was a digit.
+bool store_digits(const char *text, std::size_t count, std::int32_t *digits)
 {
     bool all_digits = true;
-    check_value check;
     for (std::size_t k = 0; k < count; ++k) {
         const char c = text[count - 1 - k];
         all_digits = all_digits && is_digit(c);
-        check.add_byte(c, count - 1 - k);
         digits[k] = c - '0';
     }
-    return all_digits && check == scanned;
+    return all_digits;
 }
 
 } // namespace
@@ -48,17 +45,16 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
 }
 
 outcome detail::write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      std::FILE *out, const check_value &scanned_a,
-                                      const check_value &scanned_b)
+                                      std::FILE *out)
 {
     if (la >= digit_array_elements || lb >= digit_array_elements) {
         return outcome::no_memory;
     }
     std::int32_t a_digits[digit_array_elements] = {};
     std::int32_t b_digits[digit_array_elements] = {};
-    const bool a_as_scanned = store_digits(a, la, a_digits, scanned_a);
-    const bool b_as_scanned = store_digits(b, lb, b_digits, scanned_b);
-    if (!a_as_scanned || !b_as_scanned) {
+    const bool a_digits_only = store_digits(a, la, a_digits);
+    const bool b_digits_only = store_digits(b, lb, b_digits);
+    if (!a_digits_only || !b_digits_only) {
         return outcome::input_changed;
     }
     if (!add_digit_arrays(a_digits, b_digits, la, lb, out)) {

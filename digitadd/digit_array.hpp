@@ -1,7 +1,6 @@
 // Non-negative integers as arrays of digit values, units first, added by the rule as given.
 #pragma once
 
-#include "digits/check_value.hpp"
 #include "outcome.hpp"
 
 #include <cstddef>
@@ -23,11 +22,9 @@ namespace detail
 {
 // Writes the digits of a + b to out as the rule does: a and b, la and lb digits '0' to '9'
 // most significant first, are stored into digit arrays and added by add_digit_arrays. A
-// character that is no longer a digit, or a check value of the characters stored other than
-// the scan's, scanned_a and scanned_b (a mapped input changed), gives input_changed before
+// character that is no longer a digit (a mapped input changed) gives input_changed before
 // anything is written; an operand of digit_array_elements digits or more, which the arrays
 // cannot hold, gives no_memory and nothing is stored.
 outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
-                              std::FILE *out, const check_value &scanned_a,
-                              const check_value &scanned_b);
+                              std::FILE *out);
 } // namespace detail

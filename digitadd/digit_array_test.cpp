@@ -1,9 +1,7 @@
 // Tests of the ways of adding digits, which must all write the same bytes.
-#include "check_values.hpp"
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
 #include "digits/streamed_sum.hpp"
-#include "read_token.hpp"
 #include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
@@ -33,15 +31,7 @@ using writer = outcome (*)(const char *, std::size_t, const char *, std::size_t,
 outcome program_sum(const char *a, std::size_t la, const char *b, std::size_t lb, std::FILE *out)
 {
     const std::string bytes = std::string(a, la) + std::string(b, lb);
-    return write_digit_sum(bytes, {0, la, true, check_of(bytes.substr(0, la))},
-                           {la, lb, true, check_of(bytes.substr(la))}, out);
-}
-
-// The rule, handed the check values that the token scan would find.
-outcome rule_sum(const char *a, std::size_t la, const char *b, std::size_t lb, std::FILE *out)
-{
-    return detail::write_digit_sum_plain(a, la, b, lb, out, check_of(std::string(a, la)),
-                                         check_of(std::string(b, lb)));
+    return write_digit_sum({bytes}, {0, la, true}, {la, lb, true}, out);
 }
 
 std::string written_by(writer write, const std::string &a, const std::string &b)
@@ -60,7 +50,7 @@ std::string add(const std::string &a, const std::string &b)
         EXPECT_EQ(streamed(a, b, w), sum) << width_name(w) << ": the streamed sum differs";
     }
     if (a.size() <= 99 && b.size() <= 99) {
-        EXPECT_EQ(written_by(rule_sum, a, b), sum);
+        EXPECT_EQ(written_by(detail::write_digit_sum_plain, a, b), sum);
     }
     return sum;
 }
@@ -140,7 +130,7 @@ TEST(write_sum_streamed, gives_the_bytes_of_the_rule)
     for (int run = 0; run < 5000; ++run) {
         const std::string a = operand();
         const std::string b = operand();
-        const std::string rule = written_by(rule_sum, a, b);
+        const std::string rule = written_by(detail::write_digit_sum_plain, a, b);
         for (const vector_width w : widths_here()) {
             ASSERT_EQ(streamed(a, b, w), rule) << width_name(w) << ": a=" << a << " b=" << b;
         }
@@ -245,8 +235,8 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const guarded_bytes gb(b, where);
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed(ga.data(), la, gb.data(), lb, out.get(),
-                                                     check_of(a), check_of(b), w, block),
+                        ASSERT_EQ(write_sum_streamed({ga.data(), la}, {gb.data(), lb}, out.get(), w,
+                                                     block),
                                   outcome::ok);
                         EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
                     }
@@ -280,9 +270,8 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                     for (const vector_width w : widths_here()) {
                         std::vector<char> block_of_sum(block);
                         const scratch_file streamed_out;
-                        EXPECT_EQ(write_sum_streamed(a.data(), a.size(), b.data(), b.size(),
-                                                     streamed_out.get(), check_of(a), check_of(b),
-                                                     w, block_of_sum),
+                        EXPECT_EQ(write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
+                                                     streamed_out.get(), w, block_of_sum),
                                   outcome::input_changed)
                             << width_name(w);
                         EXPECT_LE(streamed_out.contents().size(), where / block * block);
@@ -290,44 +279,6 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                 }
             }
         }
-    }
-}
-
-// Digits changed for digits between the token scan and the sum (a mapped input written
-// meanwhile), in the guarded buffers the scan read: told by the streamed sum at every width,
-// and by the rule, which stores them.
-TEST(write_digit_sum, tells_a_change_between_the_passes)
-{
-    const auto scan = [](const char *bytes, std::size_t count, vector_width w) {
-        check_value check;
-        EXPECT_EQ(digits_end(bytes, 0, count, check, 0, w), count);
-        return check;
-    };
-    expect_changes_between_passes_told(scan);
-    const std::string a = "31415926535897932384626433832795028841971693993751";
-    const std::string b = "2718281828459045235360287471352662497757247093699";
-    for (const change_between_passes &change : changes_between_passes(a.size(), b.size())) {
-        const std::size_t n = change.in_a ? a.size() : b.size();
-        if (change.at >= n || change.swapped_with >= n) {
-            continue; // places of long operands only
-        }
-        SCOPED_TRACE(std::string(change.in_a ? "a" : "b") + " at " + std::to_string(change.at));
-        guarded_bytes ga(a);
-        guarded_bytes gb(b);
-        const check_value scanned_a = scan(ga.data(), a.size(), vector_width::words);
-        const check_value scanned_b = scan(gb.data(), b.size(), vector_width::words);
-        char *changed = change.in_a ? ga.data() : gb.data();
-        if (change.swapped_with == change.at ||
-            changed[change.at] == changed[change.swapped_with]) {
-            changed[change.at] = static_cast<char>('0' + (changed[change.at] - '0' + 3) % 10);
-        } else {
-            std::swap(changed[change.at], changed[change.swapped_with]);
-        }
-        const scratch_file out;
-        EXPECT_EQ(detail::write_digit_sum_plain(ga.data(), a.size(), gb.data(), b.size(), out.get(),
-                                                scanned_a, scanned_b),
-                  outcome::input_changed);
-        EXPECT_EQ(out.contents(), "");
     }
 }
 

@@ -5,10 +5,8 @@
 #include "read_token.hpp"
 
 #include <cstdio>
-#include <span>
 
 // Writes the digits of a + b to out, with no line end; a and b are tokens of bytes of
 // digits only, as the token scan found them. Gives write_failed, with the failed write's
-// errno, or input_changed where a byte is no longer a digit.
-outcome write_digit_sum(std::span<const char> bytes, const token &a, const token &b,
-                        std::FILE *out);
+// errno, or input_changed where a byte is no longer a digit, or not what the scan read.
+outcome write_digit_sum(const held_bytes &bytes, const token &a, const token &b, std::FILE *out);

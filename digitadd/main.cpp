@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <span>
 
 // How standard input is held: the best the machine offers, but in the builds that tests make
 // to try each way (tests/CMakeLists.txt).
@@ -36,7 +35,7 @@ int main()
     if (!b.all_digits) {
         return fail(in, outcome::b_not_decimal);
     }
-    const std::span<const char> bytes = in.finish();
+    const held_bytes bytes = in.finish();
 
     if (const outcome o = write_digit_sum(bytes, a, b, stdout); o != outcome::ok) {
         return fail(in, o);

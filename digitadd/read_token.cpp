@@ -19,13 +19,11 @@ bool is_white_space(char c)
 // vector types or a wider register where the processor has one (digit_kernels.hpp), as a test
 // of every byte in turn is many times slower (bench/). A block of digits only, as long
 // operands are made of, needs one test.
-std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end, check_value &check,
-                            std::size_t at, const digit_kernels &kernels)
+std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end,
+                            const digit_kernels &kernels)
 {
-    check_value blocks;
-    const std::size_t passed = kernels.digit_blocks(bytes + p, end - p, blocks);
-    check.add(blocks, at);
-    return detail::digits_end_plain(bytes, p + passed, end, check, at + passed);
+    p += kernels.digit_blocks(bytes + p, end - p);
+    return detail::digits_end_plain(bytes, p, end);
 }
 
 // Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
@@ -34,7 +32,7 @@ std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end, c
 template <typename test> outcome skip(input &in, std::size_t start, std::size_t &p, test skipped)
 {
     for (;;) {
-        while (p < in.size() && skipped(in.bytes()[p])) {
+        while (p < in.size() && skipped(*in.at(p))) {
             ++p;
         }
         if (p < in.size() || in.at_end()) {
@@ -50,25 +48,22 @@ template <typename test> outcome skip(input &in, std::size_t start, std::size_t 
 
 } // namespace
 
-std::size_t detail::digits_end_plain(const char *bytes, std::size_t p, std::size_t end,
-                                     check_value &check, std::size_t at)
+std::size_t detail::digits_end_plain(const char *bytes, std::size_t p, std::size_t end)
 {
-    for (; p < end && is_digit(bytes[p]); ++p) {
-        check.add_byte(bytes[p], at++);
+    while (p < end && is_digit(bytes[p])) {
+        ++p;
     }
     return p;
 }
 
-std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, check_value &check,
-                       std::size_t at)
+std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end)
 {
-    return digits_end_with(bytes, p, end, check, at, kernels_for_count(end - p));
+    return digits_end_with(bytes, p, end, kernels_for_count(end - p));
 }
 
-std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, check_value &check,
-                       std::size_t at, vector_width w)
+std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w)
 {
-    return digits_end_with(bytes, p, end, check, at, kernels_for(w));
+    return digits_end_with(bytes, p, end, kernels_for(w));
 }
 
 outcome read_token(input &in, token &t)
@@ -82,7 +77,7 @@ outcome read_token(input &in, token &t)
     // The digits, as far as they have been read at a time.
     t.begin = p;
     for (;;) {
-        p = digits_end(in.bytes(), p, in.size(), t.check, p - t.begin);
+        p += digits_end(in.at(p), 0, in.size() - p);
         if (p < in.size() || in.at_end()) {
             break;
         }
@@ -92,7 +87,7 @@ outcome read_token(input &in, token &t)
     }
     t.length = p - t.begin;
     // White space ends the token and stays unread; anything else is no digit.
-    t.all_digits = p == in.size() || is_white_space(in.bytes()[p]);
+    t.all_digits = p == in.size() || is_white_space(*in.at(p));
     in.use(p);
     return outcome::ok;
 }

@@ -1,7 +1,6 @@
 // Reading tokens as scanf's "%s" does, from the input held as one run of bytes; digits only.
 #pragma once
 
-#include "digits/check_value.hpp"
 #include "digits/vector_width.hpp"
 #include "input/input.hpp"
 #include "outcome.hpp"
@@ -10,14 +9,11 @@
 
 // A token: length digits at offset begin of its input's bytes, most significant first, not
 // terminated. all_digits is false where the token is not a decimal number: then length ends
-// at its first character that is not '0' to '9', and nothing after it has been read. check
-// is the check value (digits/check_value.hpp) of its digits as the scan read them, the first
-// at position 0, for the sum to compare with what it adds.
+// at its first character that is not '0' to '9', and nothing after it has been read.
 struct token {
     std::size_t begin = 0;
     std::size_t length = 0;
     bool all_digits = true;
-    check_value check;
 };
 
 // Skips white space (blank, tab, line feed, vertical tab, form feed, carriage return), then
@@ -30,21 +26,17 @@ outcome read_token(input &in, token &t);
 
 // The end of the run of digits from bytes[p], at most end: the first byte that is not a
 // digit. Only the bytes' values are looked at, never used to index or to count, so bytes
-// that change under a mapping cannot make the scan unsafe. Adds the check value of the digits
-// passed to check, bytes[p] at position at. The kernels are those
+// that change under a mapping cannot make the scan unsafe. The kernels are those
 // kernels_for_count gives for the bytes given, end - p, as the run's length is not known yet:
 // a short token before much text takes the wide ones.
-std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, check_value &check,
-                       std::size_t at);
+std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end);
 
 // The same with the kernels of width w (kernels_for: a width the processor lacks gives a
 // narrower one): for tests to run every width.
-std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, check_value &check,
-                       std::size_t at, vector_width w);
+std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w);
 
 namespace detail
 {
 // The same a byte at a time: the plain rule that digits_end must equal, for tests.
-std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end, check_value &check,
-                             std::size_t at);
+std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end);
 } // namespace detail

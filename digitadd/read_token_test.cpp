@@ -1,5 +1,5 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
-#include "check_values.hpp"
+#include "held_texts.hpp"
 #include "input/input.hpp"
 #include "odd_bytes.hpp"
 #include "read_token.hpp"
@@ -68,7 +68,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
             }
             const std::string rest = left_unread(in, f);
             for (std::size_t i = 0; i < tokens.size(); ++i) {
-                EXPECT_EQ(std::string(in.bytes() + tokens[i].begin, tokens[i].length), c.tokens[i]);
+                EXPECT_EQ(held_text(in.held(), tokens[i].begin, tokens[i].length), c.tokens[i]);
             }
             EXPECT_EQ(rest, c.rest);
         }
@@ -135,7 +135,7 @@ TEST(read_token, takes_digits_only_and_ends_at_white_space)
                             }
                             ASSERT_EQ(read_token(in, t), outcome::ok);
                             ASSERT_TRUE(t.all_digits);
-                            ASSERT_EQ(std::string(in.bytes() + t.begin, t.length), expected);
+                            ASSERT_EQ(held_text(in.held(), t.begin, t.length), expected);
                         }
                     }
                 }
@@ -156,14 +156,9 @@ TEST(digits_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             const std::size_t expected = length > 0 && last == 'x' ? length - 1 : length;
-            check_value plain_check;
-            EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length, plain_check, 0), expected);
-            EXPECT_EQ(plain_check, check_of(text.substr(0, expected)));
+            EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length), expected);
             for (const vector_width w : widths_here()) {
-                check_value fast_check;
-                EXPECT_EQ(digits_end(bytes.data(), 0, length, fast_check, 0, w), expected)
-                    << width_name(w);
-                EXPECT_EQ(fast_check, plain_check) << width_name(w);
+                EXPECT_EQ(digits_end(bytes.data(), 0, length, w), expected) << width_name(w);
             }
         }
     }
@@ -180,16 +175,12 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_at_every_width)
             for (const char stranger : strangers) {
                 std::string text(start + std::size_t{3 * 64 + 2}, '8');
                 text[std::min(start + at, text.size() - 1)] = stranger;
-                check_value plain_check;
-                const std::size_t plain =
-                    detail::digits_end_plain(text.data(), start, text.size(), plain_check, 7);
+                const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
                 for (const vector_width w : widths_here()) {
-                    check_value fast_check;
-                    EXPECT_EQ(digits_end(text.data(), start, text.size(), fast_check, 7, w), plain)
+                    EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
                         << width_name(w) << ": from " << start << ", byte "
                         << static_cast<unsigned>(static_cast<unsigned char>(stranger)) << " at "
                         << at;
-                    EXPECT_EQ(fast_check, plain_check) << width_name(w);
                 }
             }
         }
@@ -205,14 +196,10 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_with_several_strangers)
     for (std::size_t run = 0; run < runs.size(); ++run) {
         const std::string &text = runs[run];
         for (const std::size_t start : {0U, 1U, 31U}) {
-            check_value plain_check;
-            const std::size_t plain =
-                detail::digits_end_plain(text.data(), start, text.size(), plain_check, 0);
+            const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
             for (const vector_width w : widths_here()) {
-                check_value fast_check;
-                EXPECT_EQ(digits_end(text.data(), start, text.size(), fast_check, 0, w), plain)
+                EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
                     << width_name(w) << ": run " << run << " from " << start;
-                EXPECT_EQ(fast_check, plain_check) << width_name(w);
             }
         }
     }
@@ -245,8 +232,8 @@ TEST(read_token, holds_no_white_space_before_a_token)
     ASSERT_EQ(read_token(in, b), outcome::ok);
     EXPECT_LE(in.storage().size(), std::size_t{1} << 18);
     const std::string rest = left_unread(in, f);
-    EXPECT_EQ(std::string(in.bytes() + a.begin, a.length), "1");
-    EXPECT_EQ(std::string(in.bytes() + b.begin, b.length), "2");
+    EXPECT_EQ(held_text(in.held(), a.begin, a.length), "1");
+    EXPECT_EQ(held_text(in.held(), b.begin, b.length), "2");
     EXPECT_EQ(rest, " rest");
 }
 
@@ -261,14 +248,14 @@ TEST(read_token, starts_where_the_file_offset_is)
             ASSERT_EQ(std::fseek(f.get(), offset, SEEK_SET), 0);
             input in;
             in.open(f.descriptor(), w);
-            EXPECT_EQ(in.held_in() == holding::mapping, w == input_way::best);
+            EXPECT_EQ(is_mapped(in.held_in()), w == input_way::best);
             token a;
             token b;
             ASSERT_EQ(read_token(in, a), outcome::ok);
             ASSERT_EQ(read_token(in, b), outcome::ok);
             const std::string rest = left_unread(in, f);
-            EXPECT_EQ(std::string(in.bytes() + a.begin, a.length), "123");
-            EXPECT_EQ(std::string(in.bytes() + b.begin, b.length), "456");
+            EXPECT_EQ(held_text(in.held(), a.begin, a.length), "123");
+            EXPECT_EQ(held_text(in.held(), b.begin, b.length), "456");
             EXPECT_EQ(rest, "\nrest");
         }
     }

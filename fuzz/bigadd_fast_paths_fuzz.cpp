@@ -1,9 +1,6 @@
 // bigadd's fast paths against the plain rules they stand in for, on operands from the input.
-#include "check_folds.hpp"
 #include "ctrl_z_searches.hpp"
 #include "decimal_text.hpp"
-#include "digits/check_value.hpp"
-#include "digits/digit_kernels.hpp"
 #include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
 #include "memory_input.hpp"
@@ -20,6 +17,14 @@
 namespace
 {
 
+// The sum from the right of la bytes at a and lb at b, read where they lie.
+void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
+{
+    operand_reader ra({a, la}, nullptr);
+    operand_reader rb({b, lb}, nullptr);
+    add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
+}
+
 void compare_decimal_texts(std::string a, std::string b)
 {
     std::replace(a.begin(), a.end(), '\0', '0'); // texts end at their terminator
@@ -35,13 +40,8 @@ void compare_decimal_texts(std::string a, std::string b)
             continue;
         }
         std::vector<char> fast(room + 1, '#');
-        check_value check_a;
-        check_value check_b;
-        add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data(),
-                                         check_a, check_b, w);
-        if (plain != fast || a != a_before || b != b_before ||
-            check_a != plain_check(a.data(), a.size()) ||
-            check_b != plain_check(b.data(), b.size())) {
+        add_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data());
+        if (plain != fast || a != a_before || b != b_before) {
             std::abort();
         }
     }
@@ -51,15 +51,13 @@ void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
         bool plain_digits = true;
-        check_value plain_scanned;
         const std::size_t plain =
-            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits, plain_scanned, p);
+            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits);
         for (const vector_width w : all_widths) {
             bool fast_digits = true;
-            check_value scanned;
             if (width_supported(w) &&
-                (text_end(bytes.data(), p, bytes.size(), fast_digits, scanned, p, w) != plain ||
-                 fast_digits != plain_digits || scanned != plain_scanned)) {
+                (text_end(bytes.data(), p, bytes.size(), fast_digits, w) != plain ||
+                 fast_digits != plain_digits)) {
                 std::abort();
             }
         }
@@ -79,8 +77,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(),
-                               plain_check(a.data(), a.size()), plain_check(b.data(), b.size()), w,
+        if (write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, streamed.get(), w,
                                block) != outcome::ok ||
             streamed.text() != plain.data()) {
             std::abort();
@@ -101,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string b = rest.substr(split);
     compare_decimal_texts(a, b);
     compare_token_scans(rest);
-    compare_folds(rest);
     compare_streamed_sum(a, b);
     compare_ctrl_z_searches(rest);
     return 0;

@@ -1,9 +1,6 @@
 // digitadd's fast paths against the plain rules they stand in for, on operands from the input.
-#include "check_folds.hpp"
 #include "ctrl_z_searches.hpp"
 #include "digit_array.hpp"
-#include "digits/check_value.hpp"
-#include "digits/digit_kernels.hpp"
 #include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
 #include "memory_input.hpp"
@@ -23,14 +20,9 @@ namespace
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        check_value plain_scanned;
-        const std::size_t plain =
-            detail::digits_end_plain(bytes.data(), p, bytes.size(), plain_scanned, p);
+        const std::size_t plain = detail::digits_end_plain(bytes.data(), p, bytes.size());
         for (const vector_width w : all_widths) {
-            check_value scanned;
-            if (width_supported(w) &&
-                (digits_end(bytes.data(), p, bytes.size(), scanned, p, w) != plain ||
-                 scanned != plain_scanned)) {
+            if (width_supported(w) && digits_end(bytes.data(), p, bytes.size(), w) != plain) {
                 std::abort();
             }
         }
@@ -50,8 +42,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed(a.data(), a.size(), b.data(), b.size(), streamed.get(),
-                               plain_check(a.data(), a.size()), plain_check(b.data(), b.size()), w,
+        if (write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, streamed.get(), w,
                                block) != outcome::ok ||
             streamed.text() != text) {
             std::abort();
@@ -59,9 +50,8 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     }
     if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
         memory_output rule;
-        if (detail::write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get(),
-                                          plain_check(a.data(), a.size()),
-                                          plain_check(b.data(), b.size())) != outcome::ok ||
+        if (detail::write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
+                outcome::ok ||
             rule.text() != text) {
             std::abort();
         }
@@ -80,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string a = rest.substr(0, split);
     const std::string b = rest.substr(split);
     compare_token_scans(rest);
-    compare_folds(rest);
     compare_streamed_sum(a, b);
     compare_ctrl_z_searches(rest);
     return 0;

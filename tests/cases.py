@@ -281,12 +281,9 @@ SEVENS_SUM = b"1" + b"5" * (10**6 - 1) + b"4"
 def changing(program, name, status=1, sigbus_blocked=False, after=None, whole=False,
              **action):
     """A run on CHANGING in which the runner, once the sum has begun, does action; whole if
-    the run then writes all of a sum, of other digits, before it says that the file changed
-    (bigadd's with no line end: a sum found to be of changed bytes is left unfinished)."""
+    the run then writes all of a sum, of other digits, before it says that the file changed."""
     if program == "bigadd":
         output, start = session(SEVENS, SEVENS, SEVENS_SUM), b"a+b:"
-        if whole:
-            output = output[:-1]
     else:
         output, start = SEVENS_SUM, b"1"
     changed = program.encode() + b": standard input changed while it was read\n"
@@ -311,10 +308,8 @@ for changed_program in ("bigadd", "digitadd"):
         changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,
                  signal=signal.SIGBUS),
     ]
-# The echo copies each block from the mapping before it writes and folds it, so a cut there
-# faults too.
 CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
-                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0, faults=True))
+                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0))
 
 # Only a mapping is guarded against SIGBUS: anything else leaves the signal as it was handed
 # on, even blocked with one pending. A file that an earlier reader has read to its end holds

@@ -62,9 +62,22 @@ inline int open_existing(const std::string &name)
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-inline std::FILE *stream_of(int fd)
+inline int open_for_reading(const std::string &name)
 {
-    std::FILE *stream = _fdopen(fd, "w+b");
+    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const int fd = h == INVALID_HANDLE_VALUE
+                       ? -1
+                       : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0 && h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+    }
+    return fd;
+}
+
+inline std::FILE *stream_of(int fd, const char *mode = "w+b")
+{
+    std::FILE *stream = _fdopen(fd, mode);
     if (stream == nullptr) {
         _close(fd);
     }
@@ -93,9 +106,14 @@ inline int open_existing(const std::string &name)
     return open(name.c_str(), O_RDWR);
 }
 
-inline std::FILE *stream_of(int fd)
+inline int open_for_reading(const std::string &name)
 {
-    std::FILE *stream = fdopen(fd, "w+b");
+    return open(name.c_str(), O_RDONLY);
+}
+
+inline std::FILE *stream_of(int fd, const char *mode = "w+b")
+{
+    std::FILE *stream = fdopen(fd, mode);
     if (stream == nullptr) {
         close(fd);
     }
@@ -148,6 +166,21 @@ class scratch_file
     {
         const int fd = scratch_files::open_existing(name_);
         return fd < 0 ? nullptr : scratch_files::stream_of(fd);
+    }
+
+    // Leaves the file open for reading only, at its start, so that no one holds it for writing
+    // and the system will hold it against writers for a reader of it. Nothing can be written
+    // to it from then on.
+    void keep_for_reading()
+    {
+        const int fd = scratch_files::open_for_reading(name_);
+        std::FILE *reader = fd < 0 ? nullptr : scratch_files::stream_of(fd, "rb");
+        if (reader == nullptr) {
+            std::perror(name_.c_str());
+            std::abort();
+        }
+        std::fclose(file_);
+        file_ = reader;
     }
 
     // Makes the file hold contents instead, positioned at its start: cheaper than a new file

@@ -3,6 +3,7 @@
 import os
 import signal
 import subprocess
+import threading
 import time
 
 # What strace writes where its injection of SIGSTOP has stopped the program.
@@ -39,14 +40,18 @@ def writes_of(pid):
 
 def while_stopped(tracer, log, action):
     """Waits until strace's log says that the program stopped, calls action, and lets the
-    program go on: true, or false where it never stopped."""
+    program go on: true, or false where it never stopped. An action that opens or cuts a
+    file the program holds a lease on waits until the program gives the lease up, which a
+    stopped program cannot: such an action is let finish once the program goes on."""
     deadline = time.monotonic() + 30
     while tracer.poll() is None and time.monotonic() < deadline:
         with open(log, "rb") as f:
             text = f.read()
         if STOPPED in text:
             pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
-            action()
+            acting = threading.Thread(target=action)
+            acting.start()
+            acting.join(timeout=0.2)
             # Sent until the program goes on: a SIGCONT that comes before the stop has taken
             # hold is lost.
             stopped_at = writes_of(pid)
@@ -56,6 +61,7 @@ def while_stopped(tracer, log, action):
                     time.sleep(0.01)
             except ProcessLookupError:
                 pass  # it went on, and has ended
+            acting.join()
             return True
         time.sleep(0.001)
     return False

@@ -14,22 +14,20 @@
 namespace
 {
 
-std::size_t add_words(const char *a, const char *b, std::size_t count, int &carry, char *out,
-                      check_value &check_a, check_value &check_b)
+std::size_t add_words(const char *a, const char *b, std::size_t count, int &carry, char *out)
 {
-    return b != nullptr
-               ? add_eight_digit_steps<true>(a, b, count, carry, out, check_a, check_b)
-               : add_eight_digit_steps<false>(a, nullptr, count, carry, out, check_a, check_b);
+    return b != nullptr ? add_eight_digit_steps<true>(a, b, count, carry, out)
+                        : add_eight_digit_steps<false>(a, nullptr, count, carry, out);
 }
 
 // One set per width from words up, in all_widths' order, as far as this build has them: on
 // x86 up to AVX-512 (up to AVX2 on 32-bit x86, whose AVX-512 width is never supported), words
-// alone elsewhere. AVX-512 scans as AVX2 does: 64 bytes at a step scanned no faster than 32
-// (bench/).
+// alone elsewhere. SSE2 scans with words' compiler vector types, AVX-512 as AVX2 does: 64
+// bytes at a step scanned no faster than 32 (bench/).
 constexpr digit_kernels sets[] = {
     {vector_width::words, digit_blocks_by_sixteen, add_words},
 #if defined(__x86_64__) || defined(__i386__)
-    {vector_width::sse2, digit_blocks_sse2, add_digit_steps_sse2},
+    {vector_width::sse2, digit_blocks_by_sixteen, add_digit_steps_sse2},
     {vector_width::avx2, digit_blocks_avx2, add_digit_steps_avx2},
 #endif
 #if defined(__x86_64__)

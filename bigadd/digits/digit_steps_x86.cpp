@@ -1,7 +1,6 @@
 // Adding digits a vector register at a step on x86: 16, 32 or 64 lanes, as the processor has.
 #include "digit_steps.hpp"
 
-#include "check_lanes_x86.hpp"
 #include "eight_digits.hpp"
 
 #include <cstdint>
@@ -12,10 +11,9 @@
 // (> 9) and M that of those that make one or pass one on (>= 9), the carries into the lanes
 // are (M + G + c) ^ M ^ G, as the integer addition carries through a bit set in M alone and
 // out of one set in both; its overflow is the carry out of the step. Each digit is then the
-// pair plus its carry, less 10 where that reaches 10. The bytes of each step added are folded
-// into the check values' lanes (check_lanes_x86.hpp) from the registers loaded. The functions carry
-// their processor's features as target attributes, so the build runs on any x86 and is handed them
-// only where the processor has them (digit_kernels.cpp).
+// pair plus its carry, less 10 where that reaches 10. The functions carry their processor's
+// features as target attributes, so the build runs on any x86 and is handed them only where
+// the processor has them (digit_kernels.cpp).
 
 namespace
 {
@@ -47,18 +45,8 @@ __attribute__((target("sse2"))) __m128i spread_sse2(std::uint32_t carries)
 
 template <bool with_b>
 __attribute__((target("sse2"))) std::size_t add_sse2(const char *a, const char *b,
-                                                     std::size_t count, int &carry, char *out,
-                                                     check_value &check_a, check_value &check_b)
+                                                     std::size_t count, int &carry, char *out)
 {
-    __m128i sums_a = _mm_setzero_si128();
-    __m128i earlier_a = _mm_setzero_si128();
-    __m128i near_a = _mm_setzero_si128();
-    __m128i weighted_a = _mm_setzero_si128();
-    __m128i sums_b = _mm_setzero_si128();
-    __m128i earlier_b = _mm_setzero_si128();
-    __m128i near_b = _mm_setzero_si128();
-    __m128i weighted_b = _mm_setzero_si128();
-    unsigned steps = 0;
     const __m128i zero = _mm_set1_epi8('0');
     const __m128i eight = _mm_set1_epi8(8);
     const __m128i nine = _mm_set1_epi8(9);
@@ -67,20 +55,14 @@ __attribute__((target("sse2"))) std::size_t add_sse2(const char *a, const char *
     std::size_t left = count;
     while (left >= 16) {
         const std::size_t at = left - 16;
-        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
-        const __m128i rb =
-            with_b ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at)) : zero;
-        const __m128i xa = _mm_sub_epi8(ra, zero);
-        const __m128i xb = _mm_sub_epi8(rb, zero);
+        const __m128i xa =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at)), zero);
+        const __m128i xb =
+            with_b ? _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at)), zero)
+                   : _mm_setzero_si128();
         const __m128i top = _mm_max_epu8(xa, xb);
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(top, nine), top)) != 0xffff) {
             break;
-        }
-        fold_step_sse2(sums_a, earlier_a, near_a, _mm_sad_epu8(ra, _mm_setzero_si128()),
-                       places_sse2(ra, 0));
-        if (with_b) {
-            fold_step_sse2(sums_b, earlier_b, near_b, _mm_sad_epu8(rb, _mm_setzero_si128()),
-                           places_sse2(rb, 0));
         }
         const __m128i s = _mm_add_epi8(xa, xb);
         const __m128i r = reversed_sse2(s);
@@ -91,22 +73,7 @@ __attribute__((target("sse2"))) std::size_t add_sse2(const char *a, const char *
         const __m128i d = _mm_sub_epi8(s, spread_sse2(t ^ m ^ g));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at),
                          _mm_add_epi8(_mm_min_epu8(d, _mm_sub_epi8(d, ten)), zero));
-        if (++steps == steps_per_widening) {
-            widen_sse2(weighted_a, near_a);
-            widen_sse2(weighted_b, near_b);
-            steps = 0;
-        }
         left = at;
-    }
-    widen_sse2(weighted_a, near_a);
-    widen_sse2(weighted_b, near_b);
-    check_a.add(check_of_steps_from_the_right(total_sse2(sums_a), total_sse2(earlier_a),
-                                              total_sse2(weighted_a), left, 16),
-                0);
-    if (with_b) {
-        check_b.add(check_of_steps_from_the_right(total_sse2(sums_b), total_sse2(earlier_b),
-                                                  total_sse2(weighted_b), left, 16),
-                    0);
     }
     carry = static_cast<int>(c);
     return count - left;
@@ -135,18 +102,8 @@ __attribute__((target("avx2"))) __m256i spread_avx2(std::uint32_t carries)
 
 template <bool with_b>
 __attribute__((target("avx2"))) std::size_t add_avx2(const char *a, const char *b,
-                                                     std::size_t count, int &carry, char *out,
-                                                     check_value &check_a, check_value &check_b)
+                                                     std::size_t count, int &carry, char *out)
 {
-    __m256i sums_a = _mm256_setzero_si256();
-    __m256i earlier_a = _mm256_setzero_si256();
-    __m256i near_a = _mm256_setzero_si256();
-    __m256i weighted_a = _mm256_setzero_si256();
-    __m256i sums_b = _mm256_setzero_si256();
-    __m256i earlier_b = _mm256_setzero_si256();
-    __m256i near_b = _mm256_setzero_si256();
-    __m256i weighted_b = _mm256_setzero_si256();
-    unsigned steps = 0;
     const __m256i zero = _mm256_set1_epi8('0');
     const __m256i eight = _mm256_set1_epi8(8);
     const __m256i nine = _mm256_set1_epi8(9);
@@ -155,20 +112,15 @@ __attribute__((target("avx2"))) std::size_t add_avx2(const char *a, const char *
     std::size_t left = count;
     while (left >= 32) {
         const std::size_t at = left - 32;
-        const __m256i ra = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + at));
-        const __m256i rb =
-            with_b ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + at)) : zero;
-        const __m256i xa = _mm256_sub_epi8(ra, zero);
-        const __m256i xb = _mm256_sub_epi8(rb, zero);
+        const __m256i xa =
+            _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + at)), zero);
+        const __m256i xb =
+            with_b ? _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + at)),
+                                     zero)
+                   : _mm256_setzero_si256();
         const __m256i top = _mm256_max_epu8(xa, xb);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(top, nine), top)) != -1) {
             break;
-        }
-        fold_step_avx2(sums_a, earlier_a, near_a, _mm256_sad_epu8(ra, _mm256_setzero_si256()),
-                       places_avx2(ra, 0));
-        if (with_b) {
-            fold_step_avx2(sums_b, earlier_b, near_b, _mm256_sad_epu8(rb, _mm256_setzero_si256()),
-                           places_avx2(rb, 0));
         }
         const __m256i s = _mm256_add_epi8(xa, xb);
         const __m256i r = reversed_avx2(s);
@@ -180,22 +132,7 @@ __attribute__((target("avx2"))) std::size_t add_avx2(const char *a, const char *
         const __m256i d = _mm256_sub_epi8(s, spread_avx2(static_cast<std::uint32_t>(t) ^ m ^ g));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at),
                             _mm256_add_epi8(_mm256_min_epu8(d, _mm256_sub_epi8(d, ten)), zero));
-        if (++steps == steps_per_widening) {
-            widen_avx2(weighted_a, near_a);
-            widen_avx2(weighted_b, near_b);
-            steps = 0;
-        }
         left = at;
-    }
-    widen_avx2(weighted_a, near_a);
-    widen_avx2(weighted_b, near_b);
-    check_a.add(check_of_steps_from_the_right(total_avx2(sums_a), total_avx2(earlier_a),
-                                              total_avx2(weighted_a), left, 32),
-                0);
-    if (with_b) {
-        check_b.add(check_of_steps_from_the_right(total_avx2(sums_b), total_avx2(earlier_b),
-                                                  total_avx2(weighted_b), left, 32),
-                    0);
     }
     carry = static_cast<int>(c);
     return count - left;
@@ -209,59 +146,12 @@ __attribute__((target("avx512bw,avx512vbmi"))) __m512i reversed_avx512(__m512i x
     return _mm512_mask_permutexvar_epi8(x, ~__mmask64{0}, backwards, x);
 }
 
-// A step into the lanes, as fold_step_avx2 does.
-__attribute__((target("avx512bw"))) void fold_step_avx512(__m512i &sums, __m512i &earlier,
-                                                          __m512i &near, __m512i x)
-{
-    alignas(64) static constexpr char places[64] = {
-        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-    const __m512i w =
-        _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_load_si512(places)), _mm512_set1_epi16(1));
-    earlier = _mm512_add_epi64(earlier, sums);
-    sums = _mm512_add_epi64(sums, _mm512_sad_epu8(x, _mm512_setzero_si512()));
-    near = _mm512_add_epi32(near, w);
-}
-
-// As widen_avx2 does.
-__attribute__((target("avx512bw"))) void widen_avx512(__m512i &weighted, __m512i &near)
-{
-    weighted = _mm512_add_epi64(
-        weighted, _mm512_add_epi64(_mm512_and_si512(near, _mm512_set1_epi64(0xffffffff)),
-                                   _mm512_maskz_srli_epi64(0xff, near, 32)));
-    near = _mm512_setzero_si512();
-}
-
-// The lanes' total. (Stored, not reduced in registers: g++ 12 warns of the reduction's and
-// the plain shift's undefined sources, hence the zero-masked shift above too.)
-__attribute__((target("avx512bw"))) std::uint64_t total_avx512(__m512i v)
-{
-    alignas(64) std::uint64_t lanes[8];
-    _mm512_store_si512(lanes, v);
-    std::uint64_t total = 0;
-    for (const std::uint64_t lane : lanes) {
-        total += lane;
-    }
-    return total;
-}
-
 // With AVX-512 the comparisons give masks directly, so the digits are made in the reversed
 // order and put back with a second permute.
 template <bool with_b>
 __attribute__((target("avx512bw,avx512vbmi"))) std::size_t
-add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *out,
-           check_value &check_a, check_value &check_b)
+add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *out)
 {
-    __m512i sums_a = _mm512_setzero_si512();
-    __m512i earlier_a = _mm512_setzero_si512();
-    __m512i near_a = _mm512_setzero_si512();
-    __m512i weighted_a = _mm512_setzero_si512();
-    __m512i sums_b = _mm512_setzero_si512();
-    __m512i earlier_b = _mm512_setzero_si512();
-    __m512i near_b = _mm512_setzero_si512();
-    __m512i weighted_b = _mm512_setzero_si512();
-    unsigned steps = 0;
     const __m512i zero = _mm512_set1_epi8('0');
     const __m512i eight = _mm512_set1_epi8(8);
     const __m512i nine = _mm512_set1_epi8(9);
@@ -276,16 +166,11 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
     std::size_t left = count;
     while (left >= 64) {
         const std::size_t at = left - 64;
-        const __m512i ra = _mm512_loadu_si512(a + at);
-        const __m512i rb = with_b ? _mm512_loadu_si512(b + at) : zero;
-        const __m512i xa = _mm512_sub_epi8(ra, zero);
-        const __m512i xb = _mm512_sub_epi8(rb, zero);
+        const __m512i xa = _mm512_sub_epi8(_mm512_loadu_si512(a + at), zero);
+        const __m512i xb =
+            with_b ? _mm512_sub_epi8(_mm512_loadu_si512(b + at), zero) : _mm512_setzero_si512();
         if (_mm512_cmpgt_epu8_mask(_mm512_max_epu8(xa, xb), nine) != 0) {
             break;
-        }
-        fold_step_avx512(sums_a, earlier_a, near_a, ra);
-        if (with_b) {
-            fold_step_avx512(sums_b, earlier_b, near_b, rb);
         }
         const __m512i r = reversed_avx512(_mm512_add_epi8(xa, xb), backwards);
         const std::uint64_t g = _mm512_cmpgt_epu8_mask(r, nine);
@@ -297,65 +182,46 @@ add_avx512(const char *a, const char *b, std::size_t count, int &carry, char *ou
         const __m512i d = _mm512_mask_add_epi8(r, t ^ m ^ g, r, one);
         const __m512i digits = _mm512_add_epi8(_mm512_min_epu8(d, _mm512_sub_epi8(d, ten)), zero);
         _mm512_storeu_si512(out + at, reversed_avx512(digits, backwards));
-        if (++steps == steps_per_widening) {
-            widen_avx512(weighted_a, near_a);
-            widen_avx512(weighted_b, near_b);
-            steps = 0;
-        }
         left = at;
-    }
-    widen_avx512(weighted_a, near_a);
-    widen_avx512(weighted_b, near_b);
-    check_a.add(check_of_steps_from_the_right(total_avx512(sums_a), total_avx512(earlier_a),
-                                              total_avx512(weighted_a), left, 64),
-                0);
-    if (with_b) {
-        check_b.add(check_of_steps_from_the_right(total_avx512(sums_b), total_avx512(earlier_b),
-                                                  total_avx512(weighted_b), left, 64),
-                    0);
     }
     carry = static_cast<int>(c);
     return count - left;
 }
 #endif
 
-using steps = std::size_t (*)(const char *, const char *, std::size_t, int &, char *, check_value &,
-                              check_value &);
+using steps = std::size_t (*)(const char *, const char *, std::size_t, int &, char *);
 
 // The steps of one width, with b or with as many '0', then words below its last whole
 // register.
 template <steps with_b, steps without_b>
-std::size_t then_words(const char *a, const char *b, std::size_t count, int &carry, char *out,
-                       check_value &check_a, check_value &check_b)
+std::size_t then_words(const char *a, const char *b, std::size_t count, int &carry, char *out)
 {
     if (b == nullptr) {
-        const std::size_t done = without_b(a, nullptr, count, carry, out, check_a, check_b);
-        return done +
-               add_eight_digit_steps<false>(a, nullptr, count - done, carry, out, check_a, check_b);
+        const std::size_t done = without_b(a, nullptr, count, carry, out);
+        return done + add_eight_digit_steps<false>(a, nullptr, count - done, carry, out);
     }
-    const std::size_t done = with_b(a, b, count, carry, out, check_a, check_b);
-    return done + add_eight_digit_steps<true>(a, b, count - done, carry, out, check_a, check_b);
+    const std::size_t done = with_b(a, b, count, carry, out);
+    return done + add_eight_digit_steps<true>(a, b, count - done, carry, out);
 }
 
 } // namespace
 
 std::size_t add_digit_steps_sse2(const char *a, const char *b, std::size_t count, int &carry,
-                                 char *out, check_value &check_a, check_value &check_b)
+                                 char *out)
 {
-    return then_words<add_sse2<true>, add_sse2<false>>(a, b, count, carry, out, check_a, check_b);
+    return then_words<add_sse2<true>, add_sse2<false>>(a, b, count, carry, out);
 }
 
 std::size_t add_digit_steps_avx2(const char *a, const char *b, std::size_t count, int &carry,
-                                 char *out, check_value &check_a, check_value &check_b)
+                                 char *out)
 {
-    return then_words<add_avx2<true>, add_avx2<false>>(a, b, count, carry, out, check_a, check_b);
+    return then_words<add_avx2<true>, add_avx2<false>>(a, b, count, carry, out);
 }
 
 #if defined(__x86_64__)
 std::size_t add_digit_steps_avx512(const char *a, const char *b, std::size_t count, int &carry,
-                                   char *out, check_value &check_a, check_value &check_b)
+                                   char *out)
 {
-    return then_words<add_avx512<true>, add_avx512<false>>(a, b, count, carry, out, check_a,
-                                                           check_b);
+    return then_words<add_avx512<true>, add_avx512<false>>(a, b, count, carry, out);
 }
 #endif

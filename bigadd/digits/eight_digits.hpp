@@ -2,8 +2,6 @@
 // and added, and the kernels of the width of words made of them.
 #pragma once
 
-#include "check_value.hpp"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -84,38 +82,11 @@ inline std::uint64_t add_eight(std::uint64_t a, std::uint64_t b, int &carry)
     return t - not_carried * 0xf6 + zero_chars;
 }
 
-// Adds to check the count bytes at p, a multiple of eight and at most 64, the first at
-// position at: sixteen at a time in lanes of 16 bits, which hold a lane's sum and its
-// products with its places however the bytes are, then a word's eight a byte at a time.
-inline void fold_words(check_value &check, const char *p, std::size_t count, std::size_t at)
-{
-    using sixteen_shorts = std::uint16_t __attribute__((vector_size(32)));
-    const sixteen_shorts places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    sixteen_shorts sums = {};
-    sixteen_shorts weighted = {};
-    std::size_t i = 0;
-    for (; count - i >= sizeof(sixteen_bytes); i += sizeof(sixteen_bytes)) {
-        sixteen_bytes v;
-        std::memcpy(&v, p + i, sizeof v);
-        const auto wide = __builtin_convertvector(v, sixteen_shorts);
-        sums += wide;
-        weighted += wide * (places + static_cast<std::uint16_t>(i));
-    }
-    check_value part;
-    for (std::size_t k = 0; k < 16; ++k) {
-        part.sum += sums[k];
-        part.weighted += weighted[k];
-    }
-    fold_bytes(part, p + i, count - i, i);
-    check.add(part, at);
-}
-
 // The bytes the token scan takes at a step, as its callers step too.
 constexpr std::size_t digit_scan_block = 64;
 
-// The token scan at the width of words (digit_kernels.hpp): a block at a step, each block
-// passed folded.
-inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count, check_value &check)
+// The token scan at the width of words (digit_kernels.hpp): a block at a step.
+inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count)
 {
     std::size_t done = 0;
     while (count - done >= digit_scan_block) {
@@ -124,7 +95,6 @@ inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count,
         if (any_set(strangers)) {
             break;
         }
-        fold_words(check, bytes + done, digit_scan_block, done);
         done += digit_scan_block;
     }
     return done;
@@ -133,11 +103,10 @@ inline std::size_t digit_blocks_by_sixteen(const char *bytes, std::size_t count,
 // The adding steps at the width of words (digit_kernels.hpp), eight digits to a word; also
 // the wider widths' steps over what is left below their last whole register. Where a block of
 // the scan's is left, its words are tested at once and then added without a branch; from the
-// first block that holds a stranger on, a word at a time, up to the one that holds it. The
-// bytes of each step added are folded.
+// first block that holds a stranger on, a word at a time, up to the one that holds it.
 template <bool with_b>
 std::size_t add_eight_digit_steps(const char *a, const char *b, std::size_t count, int &carry,
-                                  char *out, check_value &check_a, check_value &check_b)
+                                  char *out)
 {
     std::size_t left = count;
     bool whole_blocks = true;
@@ -155,10 +124,6 @@ std::size_t add_eight_digit_steps(const char *a, const char *b, std::size_t coun
             }
             whole_blocks = false;
             continue;
-        }
-        fold_words(check_a, a + at, step, at);
-        if (with_b) {
-            fold_words(check_b, b + at, step, at);
         }
         for (std::size_t i = step; i > 0; i -= 8) {
             const std::uint64_t wa = load_units_low(a + at + i - 8);

@@ -2,22 +2,41 @@
 // it lies, never copied.
 #pragma once
 
+#include "checked_reads.hpp"
 #include "outcome.hpp"
 #include "region.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 // How an input is held. The program takes the best the machine offers; tests pick each way.
 enum class input_way {
-    best,             // a regular file mapped where it can be; else read, into a region past
-                      // a few MiB where the machine makes that pay
+    best,             // a regular file mapped where it can be, held against writers where the
+                      // system will, else read through checked copies; else read, into a
+                      // region past a few MiB where the machine makes that pay
     read,             // read as it comes, into a buffer that doubles
     read_into_region, // read as it comes, into a region past a few MiB whatever the machine
+    map_unheld,       // a regular file mapped and read through checked copies, held or not
 };
 
-// Where the bytes are held, as tests ask.
-enum class holding { buffer, region, mapping };
+// Where the bytes are held, as tests ask: a mapping held against writers, or one that the
+// system would not hold, whose bytes are read through checked copies.
+enum class holding { buffer, region, mapping, unheld_mapping };
+
+// The bytes that finish() hands out: those used, and where the file is mapped but not held
+// against writers, the prints of the blocks the token scan read of them; null where the bytes
+// stay as they are.
+struct held_bytes {
+    std::span<const char> bytes;
+    const block_prints *prints = nullptr;
+
+    // The operand of length bytes at offset begin of them.
+    [[nodiscard]] operand_bytes operand(std::size_t begin, std::size_t length) const
+    {
+        return {bytes.data() + begin, length, prints, begin};
+    }
+};
 
 // What a file's status tells of its contents: its size, the time it was last written, and
 // the time its status last changed, which a write moves too and which no user can set back.
@@ -28,8 +47,8 @@ struct file_stamp {
     bool operator==(const file_stamp &) const = default;
 };
 
-// Standard input. The bytes held so far, bytes()[0, size()), may move while reading goes on:
-// hold offsets into them, never pointers, until finish() hands them out for good.
+// Standard input. The bytes held so far, [0, size()), may move while reading goes on: hold
+// offsets into them, never pointers, until finish() hands them out for good.
 class input
 {
   public:
@@ -47,7 +66,13 @@ class input
     // errno, or no_memory where the input does not fit.
     outcome fill();
 
-    [[nodiscard]] const char *bytes() const { return bytes_; }
+    // The bytes from offset p to size(), for p at or past where the last fill() began: a
+    // mapping that is not held is handed out a copy at a time, which the scan reads, so that
+    // the prints are of the bytes it read.
+    [[nodiscard]] const char *at(std::size_t p) const
+    {
+        return checked_ ? window_ + (p - window_from_) : bytes_ + p;
+    }
     [[nodiscard]] std::size_t size() const { return size_; }
     [[nodiscard]] bool at_end() const { return at_end_; }
 
@@ -63,12 +88,16 @@ class input
     // Ends the reading: leaves a regular file's offset just after the bytes used, so that the
     // next reader of the file gets the rest, and gives the bytes used, which stay where they
     // are from now on. (A pipe or terminal cannot be given bytes back.)
-    std::span<const char> finish();
+    held_bytes finish();
 
-    // Whether the input is a mapped file that has been written or cut since it was mapped:
-    // bytes read from the mapping may then be of no one version of the file (past a new end,
-    // in the last page, they read as zero bytes). A write in the same tick of the file
-    // system's clock as the mapping, at the very start, can go unseen.
+    // The bytes held so far, as finish() would give them, the reading left as it is: for tests.
+    [[nodiscard]] held_bytes held() const;
+
+    // Whether the input is a mapped file that has been written or cut since it was mapped, or
+    // whose hold against writers was broken (a writer opened it): bytes read from the mapping
+    // may then be of no one version of the file (past a new end, in the last page, they read
+    // as zero bytes). Of a file not held, a write in the same tick of the file system's clock
+    // as the mapping, at the very start, can go unseen; its blocks' prints tell the rest.
     [[nodiscard]] bool changed() const;
 
     // From now on a fault in reading the mapping (the file was cut under it, or on Windows
@@ -83,7 +112,8 @@ class input
 
   private:
     outcome make_room();
-    void hand_on_mapping();
+    outcome hand_on_mapping();
+    outcome copy_step(std::size_t from, std::size_t count);
 
     int fd_ = 0;
     input_way way_ = input_way::best;
@@ -98,9 +128,16 @@ class input
     // Bytes read and dropped before bytes_[used_], for the file's offset.
     long long dropped_ = 0;
     bool mapped_ = false;
+    bool held_ = false;             // mapped and held against writers by the system
+    bool checked_ = false;          // mapped and not held: read through copies, each block printed
     std::size_t mapped_length_ = 0; // from bytes_ to the mapping's end
-    file_stamp stamp_;              // when mapped: the file's as it was mapped
-    char *buffer_ = nullptr;        // with room for capacity_ bytes; when mapped, the whole mapping
+    char *window_ = nullptr;        // when checked: the copy of the bytes last handed on
+    std::size_t window_from_ = 0;   // the offset of window_[0]
+    std::uint32_t *prints_ = nullptr; // when checked: a print for each block copied so far
+    std::size_t print_room_ = 0;      // prints_'s room, in prints
+    block_prints block_prints_;
+    file_stamp stamp_;       // when mapped: the file's as it was mapped
+    char *buffer_ = nullptr; // with room for capacity_ bytes; when mapped, the whole mapping
     std::size_t capacity_ = 0;
     region region_; // reserved where the bytes moved into one
 };

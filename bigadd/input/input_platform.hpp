@@ -22,6 +22,16 @@ struct mapping {
 
 input_file examine_input(int fd);
 
+// Holds the regular file fd against writers until the run ends, where the system will: on
+// Linux a read lease, which a writer's open or truncate breaks (the lease is given up at once,
+// and still_held is false from then on), on Windows a handle that lets no one open it for
+// writing. False where the system will not: a writer has the file open or mapped, or it is
+// not the user's own, or its file system grants no leases, or (Windows) it has no name.
+bool hold_against_writers(int fd);
+
+// Whether the hold that hold_against_writers took still stands.
+bool still_held(int fd);
+
 // Maps fd from offset to the end that stamp gives, where the mapping fits; false where not.
 bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m);
 void unmap_input(const mapping &m);

@@ -1,5 +1,5 @@
-// Standard input on POSIX: the calls that read, map, seek and look at a file, and the fault
-// handler for a mapping.
+// Standard input on POSIX: the calls that read, map, seek, hold and look at a file, and the
+// handlers of a fault in a mapping and of a broken lease.
 #include "input_platform.hpp"
 
 #include <atomic>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,34 @@ extern "C" void on_input_fault(int signal, siginfo_t *info, void * /*context*/)
     std::raise(signal);
 }
 
+// The descriptor whose lease the handler gives up when a writer breaks it, and whether one
+// did; lock-free, so that the handler may use them.
+std::atomic<int> leased_fd{-1};
+std::atomic<bool> lease_broken{false};
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+// Whether SIGIO was ignored when the run began: one not of our lease is then ignored still.
+std::atomic<bool> io_ignored{false};
+
+// A writer's open or truncate of a leased file waits until the lease is given up, or until
+// the system's break time (45 s by default) has passed: it is given up here at once, and the
+// run, which may then read bytes of another version, ends as changed. The kernel's signal for
+// the lease names its descriptor; any other SIGIO (one sent by kill) is not ours to take, and
+// has the action it had. Only functions safe in a signal handler are called here.
+extern "C" void on_lease_break(int signal, siginfo_t *info, void * /*context*/)
+{
+    const int fd = leased_fd.load();
+    if (info->si_code > 0 && info->si_fd == fd) {
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+        lease_broken = true;
+        return;
+    }
+    if (!io_ignored.load()) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
+
 } // namespace
 
 input_file examine_input(int fd)
@@ -66,6 +95,45 @@ input_file examine_input(int fd)
     file.is_output = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
                      output.st_ino == status.st_ino;
     return file;
+}
+
+bool hold_against_writers(int fd)
+{
+    // The handler first, and the signal unblocked, whatever the parent left: a break while
+    // the signal is blocked or ignored would hold the writer for the break time, and one with
+    // the default action would end the run without a word.
+    struct sigaction before = {};
+    sigaction(SIGIO, nullptr, &before);
+    io_ignored = (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN;
+    leased_fd = fd;
+    struct sigaction lease = {};
+    lease.sa_sigaction = on_lease_break;
+    lease.sa_flags = SA_SIGINFO;
+    sigemptyset(&lease.sa_mask);
+    sigset_t io;
+    sigemptyset(&io);
+    sigaddset(&io, SIGIO);
+    // F_SETSIG to SIGIO itself, not 0, has the signal name the descriptor (si_fd).
+    if (sigaction(SIGIO, &lease, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &io, nullptr) != 0 ||
+        fcntl(fd, F_SETSIG, SIGIO) != 0) {
+        return false;
+    }
+    // Refused while any process has the file open for writing or mapped shared and writable
+    // (this one too, where standard input was opened for reading and writing), where the file
+    // is not the user's own, and where its file system grants no leases.
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        return true;
+    }
+    leased_fd = -1;
+    sigaction(SIGIO, &before, nullptr);
+    return false;
+}
+
+bool still_held(int fd)
+{
+    // Asked, not only told: a lease the system took back after its break time, its signal
+    // never come, reads as none.
+    return !lease_broken.load() && fcntl(fd, F_GETLEASE) == F_RDLCK;
 }
 
 bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m)

@@ -1,5 +1,6 @@
 // Tests of the input on POSIX: a mapped file's faults and changes, and a long input read as it
 // comes, in the buffer and in the region.
+#include "held_texts.hpp"
 #include "input.hpp"
 #include "read_token.hpp"
 #include "region.hpp"
@@ -42,7 +43,7 @@ void open_mapped(input &in, const scratch_file &f, const scratch_file *error = n
 {
     in.open(f.descriptor());
     in.end_run_on_fault(PROGRAM_NAME ": changed\n");
-    if (in.held_in() != holding::mapping ||
+    if (!is_mapped(in.held_in()) ||
         (error != nullptr && dup2(error->descriptor(), STDERR_FILENO) < 0)) {
         std::_Exit(2);
     }
@@ -119,7 +120,7 @@ TEST(input, tells_when_a_mapped_file_shrank)
     const scratch_file f(std::string(10000, '5') + "\n");
     input in;
     in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_TRUE(is_mapped(in.held_in()));
     EXPECT_FALSE(in.changed());
     ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
     token t;
@@ -137,7 +138,7 @@ TEST(input, tells_when_a_mapped_file_was_written)
     ASSERT_EQ(futimens(f.descriptor(), long_ago), 0);
     input in;
     in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_TRUE(is_mapped(in.held_in()));
     EXPECT_FALSE(in.changed());
     ASSERT_EQ(pwrite(f.descriptor(), "6", 1, 5000), 1);
     EXPECT_TRUE(in.changed());
@@ -166,10 +167,10 @@ std::string read_long(input &in, const scratch_file &f, const std::string &a, in
     if (read_token(in, t) != outcome::ok || read_token(in, u) != outcome::ok) {
         return "not read";
     }
-    if (std::string(in.bytes() + t.begin, t.length) != a) {
+    if (held_text(in.held(), t.begin, t.length) != a) {
         return "the long operand changed";
     }
-    if (std::string(in.bytes() + u.begin, u.length) != "1234") {
+    if (held_text(in.held(), u.begin, u.length) != "1234") {
         return "the short operand changed";
     }
     return "";

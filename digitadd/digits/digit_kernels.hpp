@@ -1,7 +1,6 @@
 // The kernels that scan and add runs of digits, one set per vector width, chosen once.
 #pragma once
 
-#include "check_value.hpp"
 #include "vector_width.hpp"
 
 #include <cstddef>
@@ -13,9 +12,8 @@ struct digit_kernels {
 
     // How many bytes from bytes on, a whole number of blocks of digit_scan_block
     // (eight_digits.hpp) and at most count, are all '0' to '9': the scan stops before the
-    // first block that holds another byte. Only the bytes' values are looked at. Adds the
-    // check value of the bytes it gives to check, bytes[0] at position 0.
-    std::size_t (*digit_blocks)(const char *bytes, std::size_t count, check_value &check);
+    // first block that holds another byte. Only the bytes' values are looked at.
+    std::size_t (*digit_blocks)(const char *bytes, std::size_t count);
 
     // Adds count digits of a and of b (b null: as many '0') and the carry into the last of
     // them, 0 or 1, eight digits at a step from the right-hand end (a wider width takes a
@@ -23,10 +21,9 @@ struct digit_kernels {
     // count. Stops before the first eight that hold a byte that is not '0' to '9', writing
     // nothing of them, and where fewer than eight are left. Gives how many positions at the
     // right-hand end it added, a multiple of eight; carry becomes the carry out of the leftmost
-    // of them. Adds the check value of the bytes of a it added to check_a, a[0] at position
-    // 0, and those of b to check_b, b[0] at 0 (b null: check_b is left alone).
+    // of them.
     std::size_t (*add_digit_steps)(const char *a, const char *b, std::size_t count, int &carry,
-                                   char *out, check_value &check_a, check_value &check_b);
+                                   char *out);
 };
 
 // The set at width w where this processor has it (width_supported), else at the widest

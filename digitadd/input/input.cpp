@@ -1,6 +1,7 @@
 // Standard input held as one run of bytes: how it is mapped, read, grown, handed on and checked.
 #include "input.hpp"
 
+#include "crc32c.hpp"
 #include "ctrl_z.hpp"
 #include "input_platform.hpp"
 
@@ -27,13 +28,17 @@ constexpr std::size_t most_read = std::size_t{1} << 20;
 constexpr std::size_t region_from = std::size_t{2} << 20;
 
 // A mapping is handed on this much at a time, each step searched for a Ctrl-Z where one ends
-// the input, so that little of what follows b is ever looked at.
+// the input, so that little of what follows b is ever looked at. A whole number of blocks,
+// so that where it is copied, each step's prints are of whole blocks but for the last.
 constexpr std::size_t mapped_step = std::size_t{1} << 20;
+static_assert(mapped_step % print_block == 0);
 
 } // namespace
 
 input::~input()
 {
+    std::free(window_);
+    std::free(prints_);
     if (mapped_) {
         unmap_input({buffer_, capacity_, 0});
     } else if (region_.reserved > 0) {
@@ -55,12 +60,21 @@ void input::open(int fd, input_way way)
     offset_ = file.offset;
     // A file that is standard output too is read before anything is written, so that no
     // byte of it is written before it is read; a mapping would see the writes.
+    const bool mapped_way = way == input_way::best || way == input_way::map_unheld;
+    if (!mapped_way || file.is_output || offset_ < 0) {
+        return;
+    }
+    // Held before the first byte is read, and so before the file is mapped: the bytes read
+    // from then on are of one version, or the hold is broken and the run says so. Where the
+    // system will not hold it, each block the scan reads is copied and printed first.
+    const bool held = way == input_way::best && hold_against_writers(fd);
     mapping m;
-    if (way != input_way::best || file.is_output || offset_ < 0 ||
-        !map_input(fd, offset_, file.stamp, m)) {
+    if (!map_input(fd, offset_, file.stamp, m)) {
         return;
     }
     mapped_ = true;
+    held_ = held;
+    checked_ = !held;
     stamp_ = file.stamp;
     buffer_ = m.begin;
     capacity_ = m.length;
@@ -68,16 +82,50 @@ void input::open(int fd, input_way way)
     mapped_length_ = m.length - m.lead;
 }
 
-void input::hand_on_mapping()
+outcome input::copy_step(std::size_t from, std::size_t count)
+{
+    if (window_ == nullptr) {
+        window_ = static_cast<char *>(std::malloc(mapped_step));
+    }
+    const std::size_t prints = (from + count + print_block - 1) / print_block;
+    if (prints > print_room_) {
+        const std::size_t room = std::max(prints, 2 * print_room_);
+        void *grown = std::realloc(prints_, room * sizeof *prints_);
+        if (grown != nullptr) {
+            prints_ = static_cast<std::uint32_t *>(grown);
+            print_room_ = room;
+        }
+    }
+    if (window_ == nullptr || prints > print_room_) {
+        return outcome::no_memory;
+    }
+    std::memcpy(window_, bytes_ + from, count);
+    window_from_ = from;
+    for (std::size_t p = 0; p < count; p += print_block) {
+        prints_[(from + p) / print_block] =
+            crc32c(0, window_ + p, std::min(print_block, count - p));
+    }
+    block_prints_ = {bytes_, from + count, prints_};
+    return outcome::ok;
+}
+
+outcome input::hand_on_mapping()
 {
     const std::size_t from = size_;
-    size_ += std::min(mapped_step, mapped_length_ - size_);
+    const std::size_t count = std::min(mapped_step, mapped_length_ - size_);
+    if (checked_) {
+        if (const outcome o = copy_step(from, count); o != outcome::ok) {
+            return o;
+        }
+    }
+    size_ += count;
     at_end_ = size_ == mapped_length_;
     if (ends_at_ctrl_z_) {
         bool found = false;
-        size_ = from + before_ctrl_z(bytes_ + from, size_ - from, found);
+        size_ = from + before_ctrl_z(at(from), count, found);
         at_end_ = at_end_ || found;
     }
+    return outcome::ok;
 }
 
 outcome input::make_room()
@@ -117,8 +165,7 @@ outcome input::make_room()
 outcome input::fill()
 {
     if (mapped_) {
-        hand_on_mapping();
-        return outcome::ok;
+        return hand_on_mapping();
     }
     if (const outcome o = make_room(); o != outcome::ok) {
         return o;
@@ -149,17 +196,22 @@ void input::drop_from(std::size_t p)
     size_ = p;
 }
 
-std::span<const char> input::finish()
+held_bytes input::finish()
 {
     if (offset_ >= 0) {
         seek_input(fd_, offset_ + dropped_ + static_cast<long long>(used_));
     }
-    return {bytes_, used_};
+    return held();
+}
+
+held_bytes input::held() const
+{
+    return {{bytes_, used_}, checked_ ? &block_prints_ : nullptr};
 }
 
 bool input::changed() const
 {
-    return mapped_ && !(stamp_of(fd_) == stamp_);
+    return mapped_ && (!(stamp_of(fd_) == stamp_) || (held_ && !still_held(fd_)));
 }
 
 void input::end_run_on_fault(const char *line) const
@@ -172,7 +224,7 @@ void input::end_run_on_fault(const char *line) const
 holding input::held_in() const
 {
     if (mapped_) {
-        return holding::mapping;
+        return checked_ ? holding::unheld_mapping : holding::mapping;
     }
     return region_.reserved > 0 ? holding::region : holding::buffer;
 }

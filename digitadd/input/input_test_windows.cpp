@@ -1,10 +1,9 @@
 // Tests of the input on Windows: bytes read as text mode gave them, the mapped view, and a
 // long input read as it comes, in the region and in the buffer.
-#include "digits/streamed_sum.hpp"
 #include "failure.hpp"
+#include "held_texts.hpp"
 #include "input.hpp"
 #include "read_token.hpp"
-#include "streamed_sums.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -47,7 +46,7 @@ std::vector<std::string> two_tokens(input &in)
         if (read_token(in, t) != outcome::ok) {
             return {"not read"};
         }
-        tokens.emplace_back(in.bytes() + t.begin, t.length);
+        tokens.push_back(held_text(in.held(), t.begin, t.length));
     }
     return tokens;
 }
@@ -187,10 +186,10 @@ std::string read_long(input &in, int fd, const std::string &a, input_way w)
     if (read_token(in, t) != outcome::ok || read_token(in, u) != outcome::ok) {
         return "not read";
     }
-    if (std::string_view(in.bytes() + t.begin, t.length) != a) {
+    if (held_text(in.held(), t.begin, t.length) != a) {
         return "the long operand changed";
     }
-    if (std::string_view(in.bytes() + u.begin, u.length) != "1234") {
+    if (held_text(in.held(), u.begin, u.length) != "1234") {
         return "the short operand changed";
     }
     return "";
@@ -326,7 +325,7 @@ void open_mapped(input &in, const scratch_file &f)
     in.open(f.descriptor());
     in.end_run_on_fault(changed);
     SetUnhandledExceptionFilter(exit_with_4);
-    if (in.held_in() != holding::mapping) {
+    if (!is_mapped(in.held_in())) {
         std::_Exit(2);
     }
 }
@@ -404,52 +403,6 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
         std::rewind(f.get());
     }
     std::fclose(again);
-}
-
-// Another process's writes through its own view of the file move no time that the input
-// could see: a digit changed through a second view of the mapping between the token scan and
-// the sum is told by the sum, which compares what it adds with what the scan saw; or, where
-// the change does not show through, the sum is that of the bytes before it.
-TEST(input_windows, tells_a_digit_changed_through_another_view)
-{
-    const std::string a = long_operand(300000);
-    const std::string b = long_operand(299999);
-    const scratch_file f(a + " " + b + "\n");
-    for (const std::size_t at : {std::size_t{0}, a.size() / 2, a.size() - 1}) {
-        SCOPED_TRACE("a's digit " + std::to_string(at));
-        std::rewind(f.get());
-        input in;
-        in.open(f.descriptor());
-        ASSERT_EQ(in.held_in(), holding::mapping);
-        token ta;
-        token tb;
-        ASSERT_EQ(read_token(in, ta), outcome::ok);
-        ASSERT_EQ(read_token(in, tb), outcome::ok);
-        const std::span<const char> bytes = in.finish();
-        ASSERT_EQ(ta.length, a.size());
-
-        const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(f.descriptor())); // NOLINT
-        const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-        ASSERT_NE(mapping, nullptr);
-        char *view = static_cast<char *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-        ASSERT_NE(view, nullptr);
-        const char before = view[at];
-        view[at] = static_cast<char>('0' + (before - '0' + 3) % 10);
-        FlushViewOfFile(view, 0);
-
-        const scratch_file out;
-        const outcome o =
-            write_sum_streamed(bytes.data() + ta.begin, ta.length, bytes.data() + tb.begin,
-                               tb.length, out.get(), ta.check, tb.check);
-        view[at] = before;
-        UnmapViewOfFile(view);
-        CloseHandle(mapping);
-        if (o == outcome::ok) {
-            EXPECT_EQ(out.contents(), digit_by_digit(a, b)) << "not the sum before the change";
-        } else {
-            EXPECT_EQ(o, outcome::input_changed);
-        }
-    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Standard input on Windows: the calls that read, map, seek and look at a file, and the
-// exception handler for a view.
+// Standard input on Windows: the calls that read, map, seek, hold and look at a file, and
+// the exception handler for a view.
 #include "input_platform.hpp"
 
 #include <atomic>
@@ -149,6 +149,41 @@ input_file examine_input(int fd)
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     file.is_output = GetFileType(out) == FILE_TYPE_DISK && same_file(handle, out);
     return file;
+}
+
+bool hold_against_writers(int fd)
+{
+    // A second handle that shares the file with readers only: refused while any handle or
+    // view has it open for writing (this process's own too), and while it is open, no one
+    // can open it for writing. It stays open until the process ends.
+    const HANDLE input = handle_of(fd);
+    HANDLE held = ReOpenFile(input, GENERIC_READ, FILE_SHARE_READ, 0);
+    if (held != INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    // A handle that cannot be opened again (Wine's, for a file the Unix shell redirected) may
+    // still have a name to open it by. Static, not on the stack: the longest path is 64 KiB.
+    static wchar_t path[32768];
+    const DWORD length = GetFinalPathNameByHandleW(input, path, 32768, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= 32768) {
+        return false;
+    }
+    held = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // The name may have been given to another file meanwhile.
+    if (!same_file(held, input)) {
+        CloseHandle(held);
+        return false;
+    }
+    return true;
+}
+
+bool still_held(int /*fd*/)
+{
+    return true; // nothing can take the handle's share mode back
 }
 
 bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m)

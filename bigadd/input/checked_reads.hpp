@@ -1,0 +1,59 @@
+// The input's bytes read again after the token scan: where they lie, or, where the system
+// would not hold the file against writers, through copies checked against the scan's prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A file read through checked copies is known by blocks of this many bytes, from the first
+// byte the input holds.
+constexpr std::size_t print_block = std::size_t{1} << 16;
+
+// The CRC-32C (crc32c.hpp) of each block of bytes that the token scan read, taken of the
+// very copy it scanned: block k is bytes [k * print_block, (k + 1) * print_block), the last
+// one ended at end.
+struct block_prints {
+    const char *bytes = nullptr;
+    std::size_t end = 0;
+    const std::uint32_t *prints = nullptr;
+};
+
+// An operand: length bytes at text. Where prints is given, text lies at position at of its
+// bytes, in a file that others may write to; else the bytes stay as they are while they are
+// read (held against writers, or in the program's own memory).
+struct operand_bytes {
+    const char *text = nullptr;
+    std::size_t length = 0;
+    const block_prints *prints = nullptr;
+    std::size_t at = 0;
+};
+
+// The room a reader needs for its copies: two blocks, as a read of at most a block's length
+// spans two at most.
+constexpr std::size_t reader_room = 2 * print_block;
+
+// Reads an operand's bytes a run of at most print_block at a time. Where the operand has
+// prints, each block a read reaches is copied into room, which the caller owns and which
+// holds reader_room bytes, and its CRC compared with the scan's: a block that differs
+// sets changed(), and the copy, of another version, must not be used. Only the copies are
+// read, so that bytes checked are bytes used. Blocks of the last read are kept, so that
+// reads that go on from there, up or down, copy each block once.
+class operand_reader
+{
+  public:
+    operand_reader(const operand_bytes &operand, char *room);
+
+    // The count bytes from position from of the operand, count at most print_block; valid
+    // until the next read.
+    const char *read(std::size_t from, std::size_t count);
+
+    [[nodiscard]] bool changed() const { return changed_; }
+
+  private:
+    void copy_block(std::size_t block, std::size_t slot);
+
+    operand_bytes operand_;
+    char *room_;
+    std::size_t held_[2];
+    bool changed_ = false;
+};
