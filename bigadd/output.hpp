@@ -1,5 +1,7 @@
-// Standard output and standard error as the platform has them.
+// Standard output and standard error: as the platform has them, and the end of a run's output.
 #pragma once
+
+#include "input/input.hpp"
 
 // The line end that the program writes: standard output takes bytes as they are.
 extern const char line_end[];
@@ -12,3 +14,8 @@ void prepare_output();
 // Writes line to standard error in one write from the caller's buffer, so that it needs no
 // memory of its own.
 void write_error_line(const char *line);
+
+// Ends a run that has written all its output: flushes and closes standard output, checking
+// each step, and tells a change of in meanwhile, each failure once, through fail. Gives the
+// exit status: 0 where all went well, else 1.
+int finish_run(const input &in);

@@ -1,7 +1,7 @@
 # Packages a user can install: a .deb of the Linux build, a zip of the Windows programs.
 # The presets deb and windows-zip make them.
-set(CPACK_PACKAGE_NAME decimal-adders)
-set(CPACK_PACKAGE_VENDOR "decimal-adders")
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR ${PROJECT_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "adders of long non-negative decimal integers")
 # The lines as Debian's control file shows them, each within lintian's 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -22,6 +22,28 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+# Debian's form of date (YYYY-MM-DD), as its changelog dates an entry: "Thu, 24 Dec 2026". The
+# day of the week by Sakamoto's method, which counts from a year that begins in March.
+function(debian_date date out)
+    string(REPLACE "-" ";" parts ${date})
+    list(GET parts 0 year)
+    list(GET parts 1 month)
+    list(GET parts 2 day)
+    math(EXPR month_index "${month} - 1")
+    set(month_shifts 0 3 2 5 0 3 5 1 4 6 2 4)
+    list(GET month_shifts ${month_index} shift)
+    set(y ${year})
+    if(month LESS 3)
+        math(EXPR y "${y} - 1")
+    endif()
+    math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${shift} + ${day}) % 7")
+    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(GET weekdays ${weekday} weekday_name)
+    list(GET months ${month_index} month_name)
+    set(${out} "${weekday_name}, ${day} ${month_name} ${year}" PARENT_SCOPE)
+endfunction()
 
 # Installs source as name.gz in destination, compressed at build time as Debian wants a
 # changelog: gzip -9, and -n to keep the name and time out, so that each build makes the same
@@ -54,9 +76,11 @@ if(WIN32)
         ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
     # Debian's place and machine-readable form for the licence, which Debian policy asks for,
-    # and Debian's form of the changelog, with this version and maintainer filled in.
+    # and Debian's form of the changelog, with this version, its day and the maintainer filled
+    # in.
     set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${doc_dir})
+    debian_date(${RELEASE_DATE} RELEASE_DAY)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
         ${PROJECT_BINARY_DIR}/packaging/changelog.in @ONLY)
     install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog.in changelog ${doc_dir})

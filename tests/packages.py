@@ -34,18 +34,40 @@ def check_run(label, command, expected, environment=None, directory=None):
     return True
 
 
+def package_version(deb):
+    return subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True, check=True,
+                          text=True).stdout.strip()
+
+
+def release_date(version):
+    """The day of CHANGELOG.md's section for version, "## 1.0.0 (2026-12-24)", or None."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CHANGELOG.md"),
+              encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(f"## {version} ("):
+                return line.split("(", 1)[1].split(")", 1)[0]
+    return None
+
+
 def check_deb(deb, directory):
     root = os.path.join(directory, "root")
     subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
     ok = True
+    version = package_version(deb)
     for program, expected in EXPECTED.items():
         ok &= check_run(f"{program} from {os.path.basename(deb)}",
                         [os.path.join(root, "usr/bin", program)], expected)
         page = os.path.join(root, f"usr/share/man/man1/{program}.1.gz")
         with gzip.open(page) as f:
-            if not f.read().startswith(b".TH " + program.upper().encode()):
-                print(f"FAIL {page} is not {program}'s manual page")
-                ok = False
+            title = f.readline()
+        # The footer: the day CHANGELOG.md gives the version, the package and the version.
+        footer = f'1 {release_date(version)} "decimal-adders {version}" '.encode()
+        if not title.startswith(b".TH " + program.upper().encode() + b" "):
+            print(f"FAIL {page} is not {program}'s manual page")
+            ok = False
+        elif not title[len(program) + 5:].startswith(footer):
+            print(f"FAIL {page} begins {title!r}, not with a footer of {footer!r}")
+            ok = False
     copyright_file = os.path.join(root, "usr/share/doc/decimal-adders/copyright")
     if not os.path.isfile(copyright_file):
         print(f"FAIL {deb} holds no /usr/share/doc/decimal-adders/copyright")
@@ -63,8 +85,7 @@ def check_deb(deb, directory):
 def check_changelog(deb, root):
     """The .deb's changelog, gzipped as Debian wants (-9, no name or time), begins with an entry
     for the package's version, and CHANGELOG.md has a section for that version too."""
-    version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True,
-                             check=True, text=True).stdout.strip()
+    version = package_version(deb)
     changelog = os.path.join(root, "usr/share/doc/decimal-adders/changelog.gz")
     if not os.path.isfile(changelog):
         print(f"FAIL {deb} holds no /usr/share/doc/decimal-adders/changelog.gz")
@@ -80,11 +101,9 @@ def check_changelog(deb, root):
     if not first.startswith(f"decimal-adders ({version}) ".encode()):
         print(f"FAIL {changelog} begins {first!r}, not with an entry for {version}")
         return False
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CHANGELOG.md"),
-              encoding="utf-8") as f:
-        if not any(line.startswith(f"## {version} ") for line in f):
-            print(f"FAIL CHANGELOG.md has no section for {version}")
-            return False
+    if release_date(version) is None:
+        print(f"FAIL CHANGELOG.md has no section for {version}")
+        return False
     print(f"ok   changelog of {version} in {os.path.basename(deb)} and CHANGELOG.md")
     return True
 

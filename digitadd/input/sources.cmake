@@ -1,0 +1,29 @@
+# The input's sources, named from the folder of the program that includes this file. Reading
+# standard input depends on the platform, as does the region that a long input read as it
+# comes goes into.
+set(input_sources
+    input/input.cpp
+    input/checked_reads.cpp
+    input/crc32c.cpp
+    input/ctrl_z.cpp
+)
+set(input_test_sources
+    input/ctrl_z_test.cpp
+)
+if(WIN32)
+    list(APPEND input_sources
+        input/input_windows.cpp
+        input/region_windows.cpp
+    )
+    list(APPEND input_test_sources
+        input/input_test_windows.cpp
+    )
+else()
+    list(APPEND input_sources
+        input/input_posix.cpp
+        input/huge_page_region_linux.cpp
+    )
+    list(APPEND input_test_sources
+        input/input_test_posix.cpp
+    )
+endif()
