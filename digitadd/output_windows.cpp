@@ -1,11 +1,15 @@
 // Standard output and standard error on Windows.
 #include "output.hpp"
 
+#include "outcome.hpp"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 namespace
 {
@@ -33,4 +37,15 @@ void prepare_output()
 void write_error_line(const char *line)
 {
     [[maybe_unused]] const int written = _write(2, line, static_cast<unsigned>(std::strlen(line)));
+}
+
+int failed_write_cause(int error)
+{
+    // Asked first, before any other call can move it. The reader of a pipe has gone: Windows
+    // says ERROR_NO_DATA or ERROR_BROKEN_PIPE, Wine ERROR_PIPE_NOT_CONNECTED, and the C
+    // runtime turns the first and the last into EINVAL, which tells the user nothing.
+    const DWORD system_error = GetLastError();
+    const bool reader_gone = system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
+                             system_error == ERROR_PIPE_NOT_CONNECTED;
+    return error == EINVAL && reader_gone ? EPIPE : error;
 }
