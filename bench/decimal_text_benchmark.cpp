@@ -53,10 +53,7 @@ void from_the_right(char *a, char *b, char *sum)
 // The sum from the right at each vector width, on digits.
 void from_the_right_by_width_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
@@ -120,10 +117,7 @@ void add_decimal_texts_from_the_right_one_in_8_benchmark(benchmark::State &state
 // The streamed sum of two digit texts at each vector width, written to the null device.
 void write_sum_streamed_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
@@ -168,10 +162,7 @@ void text_end_plain_benchmark(benchmark::State &state)
 // The token scan at each vector width, on a long token of digits.
 void text_end_by_width_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
@@ -186,8 +177,6 @@ void text_end_by_width_benchmark(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
-BENCHMARK(from_the_right_by_width_benchmark)->Apply(lengths_by_widths);
 BENCHMARK(reverse_text_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
@@ -199,4 +188,12 @@ BENCHMARK(add_decimal_texts_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(text_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(text_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
-BENCHMARK(text_end_by_width_benchmark)->Apply(lengths_by_widths);
+
+// Those at each width, registered at the start for the widths that the processor has.
+int main(int argc, char **argv)
+{
+    return run_benchmarks(argc, argv,
+                          {{"write_sum_streamed_benchmark", write_sum_streamed_benchmark},
+                           {"from_the_right_by_width_benchmark", from_the_right_by_width_benchmark},
+                           {"text_end_by_width_benchmark", text_end_by_width_benchmark}});
+}
