@@ -11,9 +11,9 @@
 // How an input is held. The program takes the best the machine offers; tests pick each way.
 enum class input_way {
     best,             // a regular file mapped where it can be; else read, into a region past
-                      // a few MiB where the machine makes that pay
+                      // 2 MiB where the machine makes that pay
     read,             // read as it comes, into a buffer that doubles
-    read_into_region, // read as it comes, into a region past a few MiB whatever the machine
+    read_into_region, // read as it comes, into a region past 2 MiB whatever the machine
 };
 
 // Where the bytes are held, as tests ask.
