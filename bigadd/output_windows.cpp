@@ -29,10 +29,10 @@ void prepare_output()
     // Binary, as text mode would turn each line feed into CR LF itself, and slowly.
     _setmode(_fileno(stdout), _O_BINARY);
     // The C runtime leaves standard output unbuffered on a console (on any character
-    // device), and writes the part of a write short of a whole 4 KiB one byte at a time: a run
-    // on two 4000-digit operands made 12,000 writes to Wine's console. With a full buffer it
-    // writes in blocks; the prompts flush it before the program waits for input, and main
-    // flushes it at the end.
+    // device), and writes the part of a write short of a whole 4 KiB one byte at a time, each
+    // byte a call into the console (how many: docs/benchmarks.md, "A console's writes"). With a
+    // full buffer it writes in blocks; the prompts flush it before the program waits for input, and
+    // main flushes it at the end.
     if (_isatty(_fileno(stdout)) != 0) {
         std::setvbuf(stdout, console_buffer, _IOFBF, console_block);
     }
