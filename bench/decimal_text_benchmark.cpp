@@ -54,24 +54,6 @@ void from_the_right(char *a, char *b, char *sum)
     add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
-// The sum from the right at each vector width, on digits.
-void from_the_right_by_width_benchmark(benchmark::State &state)
-{
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string a = random_digits(n, 1);
-    const std::string b = random_digits(n, 2);
-    std::vector<char> sum(n + 2);
-    while (state.KeepRunning()) {
-        add_from_the_right(a.data(), n, b.data(), n, sum.data());
-        benchmark::DoNotOptimize(sum.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
-}
-
 // The rule and its fast form on what the program sends the fast form: long operands, and
 // among them some bytes that are no digits (one in every `every`), which the eight-digit steps
 // must go around.
@@ -120,10 +102,7 @@ void add_decimal_texts_from_the_right_one_in_8_benchmark(benchmark::State &state
 // The streamed sum of two digit texts at each vector width, written to the null device.
 void write_sum_streamed_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
@@ -162,10 +141,7 @@ void text_end_plain_benchmark(benchmark::State &state)
 // The token scan at each vector width, on a long token of digits.
 void text_end_by_width_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
@@ -178,8 +154,6 @@ void text_end_by_width_benchmark(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
-BENCHMARK(from_the_right_by_width_benchmark)->Apply(lengths_by_widths);
 BENCHMARK(reverse_text_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_benchmark)->RangeMultiplier(10)->Range(1000, 10'000'000);
@@ -191,4 +165,11 @@ BENCHMARK(add_decimal_texts_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(add_decimal_texts_from_the_right_one_in_8_benchmark)->Arg(10'000'000);
 BENCHMARK(text_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(text_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
-BENCHMARK(text_end_by_width_benchmark)->Apply(lengths_by_widths);
+
+// Those at each width, registered at the start for the widths that the processor has.
+int main(int argc, char **argv)
+{
+    return run_benchmarks(argc, argv,
+                          {{"write_sum_streamed_benchmark", write_sum_streamed_benchmark},
+                           {"text_end_by_width_benchmark", text_end_by_width_benchmark}});
+}

@@ -62,10 +62,7 @@ void write_sum_streamed_short_benchmark(benchmark::State &state)
 // The streamed sum of two n-digit operands at each vector width, to the null device.
 void write_sum_streamed_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string a = random_digits(n, 1);
     const std::string b = random_digits(n, 2);
@@ -117,10 +114,7 @@ void digits_end_plain_benchmark(benchmark::State &state)
 // The token scan at each vector width, on a long token of digits.
 void digits_end_by_width_benchmark(benchmark::State &state)
 {
-    vector_width w{};
-    if (!width_of(state, w)) {
-        return;
-    }
+    const vector_width w = width_of(state);
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
@@ -134,8 +128,14 @@ void digits_end_by_width_benchmark(benchmark::State &state)
 BENCHMARK(write_digit_sum_benchmark)->Arg(99)->RangeMultiplier(10)->Range(1000, 10'000'000);
 BENCHMARK(write_digit_sum_plain_benchmark);
 BENCHMARK(write_sum_streamed_short_benchmark);
-BENCHMARK(write_sum_streamed_benchmark)->Apply(lengths_by_widths);
 BENCHMARK(write_sum_streamed_nines_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(digits_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 BENCHMARK(digits_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
-BENCHMARK(digits_end_by_width_benchmark)->Apply(lengths_by_widths);
+
+// Those at each width, registered at the start for the widths that the processor has.
+int main(int argc, char **argv)
+{
+    return run_benchmarks(argc, argv,
+                          {{"write_sum_streamed_benchmark", write_sum_streamed_benchmark},
+                           {"digits_end_by_width_benchmark", digits_end_by_width_benchmark}});
+}

@@ -12,7 +12,12 @@ wineserver, and the yardstick is `wine plain_reader.exe` with the same standard 
 
 Peak memory is the program's resident set size by GNU time (mapped file pages count), per
 input byte beyond 4 MiB; under Wine it is the wine process's, Wine's own pages included, per
-input byte beyond the plain reader's peak and 4 MiB."""
+input byte beyond the plain reader's peak and 4 MiB.
+
+With --pair A B, two commands (two builds of a program, or a program and cat) are timed in
+turn, A B A B ..., on the same operands, standard input and output, --runs pairs of them; the
+median of the pairs' ratios A/B is reported, with the least and the most: a drift of the
+machine's speed falls on both runs of a pair alike."""
 
 import argparse
 import os
@@ -151,6 +156,23 @@ def row(command, path, size, kind, reader, runs, pause, columns):
             f"{max(walls):8.4f} {ratios}{used / 2**20:9.1f} {max(used - base, 0) / size:15.2f}")
 
 
+def pair_row(first, second, path, kind, runs, pause):
+    """One line of the table of --pair: the two commands timed in turn on the input at path."""
+    stdin_kind, stdout_kind = kind.split(":")
+    # Untimed runs first, which warm the caches for the timed ones and fail where a command does.
+    for command in (first, second):
+        run(command, path, stdin_kind, stdout_kind)
+    walls = [[], []]
+    for _ in range(runs):
+        for times, command in zip(walls, (first, second)):
+            time.sleep(pause)
+            times.append(run(command, path, stdin_kind, stdout_kind))
+    ratios = [a / b for a, b in zip(*walls)]
+    return (f"{stdin_kind:>6} {stdout_kind:>7} {runs:>6} {statistics.median(walls[0]):9.4f} "
+            f"{statistics.median(walls[1]):9.4f} {statistics.median(ratios):8.3f} "
+            f"{min(ratios):8.3f} {max(ratios):8.3f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -173,7 +195,13 @@ def main():
                         "used and left running, and one started for it goes by itself a minute "
                         "after its last program")
     parser.add_argument("--plain-reader", metavar="PATH", help="plain_reader.exe, if built")
+    parser.add_argument("--pair", nargs=2, metavar=("A", "B"),
+                        help="time commands A and B in turn instead, each a command line "
+                        "(e.g. 'build/release/bigadd/bigadd' 'cat'), under Wine with --wine; "
+                        "--runs is the number of pairs")
     args = parser.parse_args()
+    if args.pair:
+        return pair_main(args)
     if not os.access(TIME, os.X_OK):
         sys.exit(f"{TIME} is missing: install GNU time (Debian's package time)")
     programs = {}
@@ -218,5 +246,32 @@ def main():
                 subprocess.run(["wineserver", "-k"], check=False)
 
 
+def pair_main(args):
+    """--pair: the two commands timed in turn, and the medians of their ratios."""
+    first, second = ((["wine"] if args.wine else []) + shlex.split(command)
+                     for command in args.pair)
+    print(f"A: {shlex.join(first)}\nB: {shlex.join(second)}")
+    print(f"{'n':>6} {'stdin':>6} {'stdout':>7} {'pairs':>6} {'A s':>9} {'B s':>9} "
+          f"{'A/B':>8} {'min':>8} {'max':>8}")
+    with tempfile.TemporaryDirectory() as directory:
+        started = False
+        try:
+            if args.wine:
+                log = os.path.join(directory, "wine-start.log")
+                prefix = args.wine_prefix or os.path.join(directory, "wineprefix")
+                started = start_wine(os.path.abspath(prefix), log,
+                                     "-p" if args.wine_prefix is None else "-p60")
+            path = os.path.join(directory, "input")
+            for exponent in args.exponents:
+                make_input(path, 10**exponent, exponent)
+                for kind in args.kinds:
+                    figures = pair_row(first, second, path, kind, args.runs, args.pause)
+                    print(f"10^{exponent:<3} {figures}", flush=True)
+        finally:
+            if started:
+                subprocess.run(["wineserver", "-k"], check=False)
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,9 +1,15 @@
 // How a step of the run ended: well, or with the failure that ends the run, and its cause.
 #pragma once
 
+// The cause of a write that has just failed with errno error, as the system tells it
+// (output_posix.cpp, output_windows.cpp): on Windows the C runtime reports a pipe whose reader
+// has gone as EINVAL, so the system's own error of the write is asked, and that is EPIPE.
+int failed_write_cause(int error);
+
 // The kind, and for read_failed and write_failed the errno of the call that failed, taken
 // right at that call, as any call made after it may move errno; 0 where no call told a cause
-// (a write seen to have failed only by the stream's error flag).
+// (a write seen to have failed only by the stream's error flag). A write's is passed through
+// failed_write_cause here, as the outcome is made right at the failing call too.
 struct outcome {
     // input_changed: a byte of the operands was no longer what the token scan found, as when a
     // mapped file is written while it is read.
@@ -13,6 +19,9 @@ struct outcome {
 
     // Not explicit, so that a step says `return outcome::ok;` or
     // `return {outcome::read_failed, errno};`.
-    constexpr outcome(kind_type k = ok, int e = 0) : kind(k), error(e) {}
+    outcome(kind_type k = ok, int e = 0)
+        : kind(k), error(k == write_failed ? failed_write_cause(e) : e)
+    {
+    }
     constexpr bool operator==(kind_type k) const { return kind == k; }
 };

@@ -1,6 +1,8 @@
 // Standard output and standard error on POSIX.
 #include "output.hpp"
 
+#include "outcome.hpp"
+
 #include <csignal>
 #include <cstring>
 
@@ -15,4 +17,9 @@ void prepare_output()
 void write_error_line(const char *line)
 {
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}
+
+int failed_write_cause(int error)
+{
+    return error;
 }

@@ -51,9 +51,8 @@ std::size_t detail::before_ctrl_z_blocks(const char *from, std::size_t count, bo
 }
 
 // Blocks, as the C runtime's memchr on Windows (and Wine's) looks at a byte at a time, and
-// every byte read from a file or pipe is searched: under Wine, bigadd on two 10^8-digit
-// operands from a pipe took 0.79 of its time with memchr, 1.26 times the time of a program
-// that only reads its input instead of 1.47 (bench/whole_process.py --wine).
+// every byte read from a file or pipe is searched: a long run from a pipe spent a measurable
+// part of its time there (docs/benchmarks.md, "The Ctrl-Z search").
 std::size_t before_ctrl_z(const char *from, std::size_t count, bool &found)
 {
     return detail::before_ctrl_z_blocks(from, count, found);

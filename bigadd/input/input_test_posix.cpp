@@ -144,7 +144,7 @@ TEST(input, tells_when_a_mapped_file_was_written)
     EXPECT_TRUE(in.changed());
 }
 
-// An operand long enough to pass the few MiB after which an input read as it comes may go
+// An operand long enough to pass the 2 MiB after which an input read as it comes may go
 // into a region, and to make that region grow twice: pseudo-random digits, so that a byte
 // out of place shows.
 std::string long_operand()

@@ -4,7 +4,8 @@
 #include <cstddef>
 
 // words: eight digits to a 64-bit word, on any processor; the others x86 vector registers of
-// 16, 32 and 64 bytes (SSE2, AVX2, AVX-512 with BW and VBMI).
+// 16, 32 and 64 bytes (SSE2, AVX2, AVX-512 with BW and VBMI). At AVX-512 only the sums take
+// 64 bytes at a step: the token scan takes the 32 of AVX2 (digit_kernels.cpp).
 enum class vector_width { words, sse2, avx2, avx512 };
 
 // Every width, narrowest first, for tests and benchmarks to run each that the processor has.

@@ -14,9 +14,9 @@
 enum class input_way {
     best,             // a regular file mapped where it can be, held against writers where the
                       // system will, else read through checked copies; else read, into a
-                      // region past a few MiB where the machine makes that pay
+                      // region past 2 MiB where the machine makes that pay
     read,             // read as it comes, into a buffer that doubles
-    read_into_region, // read as it comes, into a region past a few MiB whatever the machine
+    read_into_region, // read as it comes, into a region past 2 MiB whatever the machine
     map_unheld,       // a regular file mapped and read through checked copies, held or not
 };
 
