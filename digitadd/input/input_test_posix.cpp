@@ -212,6 +212,30 @@ TEST(input, holds_a_long_input_in_the_buffer)
     EXPECT_EQ(left_unread(in, f), "\n");
 }
 
+// The region is as long as memory and swap, rounded up to whole huge pages, and at most half
+// the address space.
+TEST(input, reserves_a_region_of_whole_huge_pages)
+{
+    const std::uintmax_t half = std::uintmax_t{SIZE_MAX} / 2 + 1;
+    const struct {
+        std::uintmax_t memory;
+        std::size_t length;
+    } cases[] = {
+        {0, 0},
+        {1, 2 * mib},
+        {2 * mib - 1, 2 * mib},
+        {2 * mib, 2 * mib},
+        {2 * mib + 1, 4 * mib},
+        {(std::uintmax_t{1} << 30) + 4096, (std::size_t{1} << 30) + 2 * mib},
+        {half, static_cast<std::size_t>(half)},
+        {half + 1, static_cast<std::size_t>(half)},
+        {UINTMAX_MAX, static_cast<std::size_t>(half)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(region_length(c.memory), c.length) << c.memory << " bytes of memory";
+    }
+}
+
 // Huge pages refused to this process, as where they are set to never: the region does not
 // pay.
 TEST(input_death, takes_no_region_where_huge_pages_are_never_given)
