@@ -16,6 +16,10 @@ enum class input_way {
     read_into_region, // read as it comes, into a region past a few MiB whatever the machine
 };
 
+// Past this much, what is read as it comes goes into a region where that pays: one huge
+// page. Less is held in the buffer, so that a short run reserves and touches nothing more.
+constexpr std::size_t region_from = std::size_t{2} << 20;
+
 // Where the bytes are held, as tests ask.
 enum class holding { buffer, region, mapping };
 

@@ -22,10 +22,6 @@ constexpr std::size_t least_read = std::size_t{1} << 16;
 // the room offered (docs/benchmarks.md).
 constexpr std::size_t most_read = std::size_t{1} << 20;
 
-// Past this much, what is read goes into a region where that pays: one huge page. Less is
-// held in the buffer, so that a short run reserves and touches nothing more.
-constexpr std::size_t region_from = std::size_t{2} << 20;
-
 // A mapping is handed on this much at a time, each step searched for a Ctrl-Z where one ends
 // the input, so that little of what follows b is ever looked at.
 constexpr std::size_t mapped_step = std::size_t{1} << 20;

@@ -146,9 +146,9 @@ TEST(input, tells_when_a_mapped_file_was_written)
 // An operand long enough to pass the few MiB after which an input read as it comes may go
 // into a region, and to make that region grow twice: pseudo-random digits, so that a byte
 // out of place shows.
-std::string long_operand()
+std::string long_operand(std::size_t length = std::size_t{9} << 20)
 {
-    std::string a(std::size_t{9} << 20, '0');
+    std::string a(length, '0');
     std::uint32_t x = 1;
     for (char &c : a) {
         x = x * 1103515245U + 12345U;
@@ -198,6 +198,29 @@ TEST(input, holds_a_long_input_in_a_region)
     unsigned char resident = 0;
     EXPECT_NE(mincore(const_cast<char *>(begin), page, &resident), 0)
         << "the region's start is still mapped";
+}
+
+// An input read as it comes moves into the region once it outgrows the buffer's first 2 MiB,
+// one huge page, twice that made writable there; a shorter one stays in the buffer.
+TEST(input, moves_into_the_region_past_its_first_2_mib)
+{
+    const struct {
+        std::size_t length;
+        holding held;
+        std::size_t storage;
+    } cases[] = {
+        {mib, holding::buffer, 2 * mib},
+        {2 * mib + 1, holding::region, 4 * mib},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " digits in a");
+        const std::string a = long_operand(c.length);
+        const scratch_file f(a + " 1234\n");
+        input in;
+        ASSERT_EQ(read_long(in, f, a, input_way::read_into_region), "");
+        EXPECT_EQ(in.held_in(), c.held);
+        EXPECT_EQ(in.storage().size(), c.storage);
+    }
 }
 
 // The same bytes in the buffer, doubled by realloc.
