@@ -149,9 +149,9 @@ CASES = [
          error=b"bigadd: cannot read standard input: ", stdin_kind="directory"),
     Case("bigadd", "standard output is full", b"1\n2\n", b"", status=1,
          error=b"bigadd: cannot write standard output: ", stdout_kind="full"),
+    # The cause is the system's: a bad descriptor, or under Wine an invalid argument.
     Case("bigadd", "standard input is closed", b"", PROMPT_A, status=1,
-         error=b"bigadd: cannot read standard input: Bad file descriptor\n",
-         stdin_kind="closed"),
+         error=b"bigadd: cannot read standard input: ", stdin_kind="closed"),
     Case("bigadd", "standard output is closed", b"1\n2\n", b"", status=1,
          error=b"bigadd: cannot write standard output: Bad file descriptor\n",
          stdout_kind="closed"),
@@ -265,9 +265,9 @@ CASES += [
          error=b"digitadd: cannot read standard input: ", stdin_kind="directory"),
     Case("digitadd", "standard output is full", b"1\n2\n", b"", status=1,
          error=b"digitadd: cannot write standard output: ", stdout_kind="full"),
+    # The cause is the system's: a bad descriptor, or under Wine an invalid argument.
     Case("digitadd", "standard input is closed", b"", b"", status=1,
-         error=b"digitadd: cannot read standard input: Bad file descriptor\n",
-         stdin_kind="closed"),
+         error=b"digitadd: cannot read standard input: ", stdin_kind="closed"),
     Case("digitadd", "standard output is closed", b"1\n2\n", b"", status=1,
          error=b"digitadd: cannot write standard output: Bad file descriptor\n",
          stdout_kind="closed"),
