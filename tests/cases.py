@@ -37,14 +37,15 @@ class Case:
     # "directory" puts a directory on standard input, so that reading fails; "nonblocking
     # pipe" a pipe that holds the bytes, whose writer stays open, so that a read after them
     # fails with EAGAIN; "file" a file of the bytes, which the programs map; "zero device"
-    # /dev/zero, endless zero bytes.
+    # /dev/zero, endless zero bytes; "closed" no standard input at all (<&-), so that a file
+    # the program opens would take its descriptor.
     stdin_kind: str = "bytes"
     # "full" sends standard output to /dev/full, so that writing fails; "small file" to a
     # file that may not grow beyond SMALL_FILE bytes, so that writing fails past them;
     # "socket" to a socket that sends a few KiB ahead of its reader and whose sends time
     # out, read as `midway` says, so that a write fails; "stdin" to the file on standard
     # input, opened for reading and writing, which stdout is then compared with as it is
-    # afterwards.
+    # afterwards; "closed" no standard output at all (>&-).
     stdout_kind: str = "pipe"
     # Where set, standard output must be a part of stdout from its start, and shorter: the
     # run stopped partway, but wrote no wrong byte.
@@ -148,6 +149,12 @@ CASES = [
          error=b"bigadd: cannot read standard input: ", stdin_kind="directory"),
     Case("bigadd", "standard output is full", b"1\n2\n", b"", status=1,
          error=b"bigadd: cannot write standard output: ", stdout_kind="full"),
+    # The cause is the system's: a bad descriptor, or under Wine an invalid argument.
+    Case("bigadd", "standard input is closed", b"", PROMPT_A, status=1,
+         error=b"bigadd: cannot read standard input: ", stdin_kind="closed"),
+    Case("bigadd", "standard output is closed", b"1\n2\n", b"", status=1,
+         error=b"bigadd: cannot write standard output: Bad file descriptor\n",
+         stdout_kind="closed"),
     Case("bigadd", "operand too large for memory", b"1" * (64 << 20) + b"\n1\n", PROMPT_A,
          status=1, error=NOT_ENOUGH_MEMORY, memory_limit=48 << 20),
     # A long operand that is no digits is added in place, into room for the sum.
@@ -258,6 +265,12 @@ CASES += [
          error=b"digitadd: cannot read standard input: ", stdin_kind="directory"),
     Case("digitadd", "standard output is full", b"1\n2\n", b"", status=1,
          error=b"digitadd: cannot write standard output: ", stdout_kind="full"),
+    # The cause is the system's: a bad descriptor, or under Wine an invalid argument.
+    Case("digitadd", "standard input is closed", b"", b"", status=1,
+         error=b"digitadd: cannot read standard input: ", stdin_kind="closed"),
+    Case("digitadd", "standard output is closed", b"1\n2\n", b"", status=1,
+         error=b"digitadd: cannot write standard output: Bad file descriptor\n",
+         stdout_kind="closed"),
     Case("digitadd", "a read fails in the middle of a", b"123", b"", status=1,
          error=b"digitadd: cannot read standard input: ", stdin_kind="nonblocking pipe"),
     Case("digitadd", "writing the sum fails", b"1" * 5000 + b" " + b"2" * 5000, b"3" * 5000,

@@ -44,6 +44,8 @@ def run_case(case, command, line_end, directory):
         os.set_blocking(stdin, False)
     elif case.stdin_kind == "zero device":
         stdin = os.open("/dev/zero", os.O_RDONLY)
+    elif case.stdin_kind == "closed":
+        stdin = os.open(os.devnull, os.O_RDONLY)  # closed in the child, before the program
     elif case.stdin_kind == "file" or case.rest is not None:
         # A file, whose offset the program shares with this process.
         with open(path, "wb") as f:
@@ -68,13 +70,20 @@ def run_case(case, command, line_end, directory):
         stdout = open(output_path, "wb")  # pylint: disable=consider-using-with
     elif case.stdout_kind == "stdin":
         stdout = stdin
+    elif case.stdout_kind == "closed":
+        stdout = subprocess.DEVNULL  # closed in the child, before the program
     elif case.stdout_kind == "socket":
         stdout, reader = socket.socketpair()
         stdout.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, SOCKET_BUFFER)
         stdout.setsockopt(socket.SOL_SOCKET, socket.SO_SNDTIMEO,
                           struct.pack("@ll", 0, SEND_TIMEOUT_US))
 
+    # Closed in the child once its standard streams are set up, as a shell's <&- and >&- do.
+    closed = [fd for fd, kind in ((0, case.stdin_kind), (1, case.stdout_kind)) if kind == "closed"]
+
     def set_up():
+        for fd in closed:
+            os.close(fd)
         if case.memory_limit is not None:
             resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
         if case.stdout_kind == "small file":
@@ -88,7 +97,7 @@ def run_case(case, command, line_end, directory):
 
     # Set up between fork and exec only where the case needs it: otherwise the run starts by
     # vfork, which copies none of the page tables of this process and its long inputs.
-    needs_set_up = (case.memory_limit is not None or case.stdout_kind == "small file"
+    needs_set_up = (closed or case.memory_limit is not None or case.stdout_kind == "small file"
                     or case.sigbus_blocked or case.sigbus_pending or case.mappings_bottom_up)
 
     rest = None

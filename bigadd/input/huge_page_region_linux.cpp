@@ -59,19 +59,23 @@ bool region_pays()
 }
 
 // As large as memory and swap together, which no input held in memory can outgrow, and no
-// more than half the address space, as a buffer doubled by realloc could get. Only what is
-// made writable is claimed, as with realloc. Refused by an address-space limit or a full
-// 32-bit address space.
+// more than half the address space, as a buffer doubled by realloc could get.
+std::size_t region_length(std::uintmax_t memory)
+{
+    const auto most = static_cast<std::size_t>(std::min<std::uintmax_t>(memory, SIZE_MAX / 2 + 1));
+    return (most + huge_page - 1) / huge_page * huge_page;
+}
+
+// Only what is made writable is claimed, as with realloc. Refused by an address-space limit
+// or a full 32-bit address space.
 bool reserve_region(region &r, std::size_t writable)
 {
     struct sysinfo machine = {};
     if (sysinfo(&machine) != 0) {
         return false;
     }
-    const std::uintmax_t memory =
-        (std::uintmax_t{machine.totalram} + machine.totalswap) * machine.mem_unit;
-    const auto most = static_cast<std::size_t>(std::min<std::uintmax_t>(memory, SIZE_MAX / 2 + 1));
-    const std::size_t length = (most + huge_page - 1) / huge_page * huge_page;
+    const std::size_t length =
+        region_length((std::uintmax_t{machine.totalram} + machine.totalswap) * machine.mem_unit);
     if (length < writable) {
         return false;
     }

@@ -23,10 +23,6 @@ constexpr std::size_t least_read = std::size_t{1} << 16;
 // the room offered (docs/benchmarks.md).
 constexpr std::size_t most_read = std::size_t{1} << 20;
 
-// Past this much, what is read goes into a region where that pays: one huge page. Less is
-// held in the buffer, so that a short run reserves and touches nothing more.
-constexpr std::size_t region_from = std::size_t{2} << 20;
-
 // A mapping is handed on this much at a time, each step searched for a Ctrl-Z where one ends
 // the input, so that little of what follows b is ever looked at. A whole number of blocks,
 // so that where it is copied, each step's prints are of whole blocks but for the last.

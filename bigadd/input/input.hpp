@@ -20,6 +20,10 @@ enum class input_way {
     map_unheld,       // a regular file mapped and read through checked copies, held or not
 };
 
+// Past this much, what is read as it comes goes into a region where that pays: one huge
+// page. Less is held in the buffer, so that a short run reserves and touches nothing more.
+constexpr std::size_t region_from = std::size_t{2} << 20;
+
 // Where the bytes are held, as tests ask: a mapping held against writers, or one that the
 // system would not hold, whose bytes are read through checked copies.
 enum class holding { buffer, region, mapping, unheld_mapping };

@@ -147,9 +147,9 @@ TEST(input, tells_when_a_mapped_file_was_written)
 // An operand long enough to pass the 2 MiB after which an input read as it comes may go
 // into a region, and to make that region grow twice: pseudo-random digits, so that a byte
 // out of place shows.
-std::string long_operand()
+std::string long_operand(std::size_t length = std::size_t{9} << 20)
 {
-    std::string a(std::size_t{9} << 20, '0');
+    std::string a(length, '0');
     std::uint32_t x = 1;
     for (char &c : a) {
         x = x * 1103515245U + 12345U;
@@ -201,6 +201,29 @@ TEST(input, holds_a_long_input_in_a_region)
         << "the region's start is still mapped";
 }
 
+// An input read as it comes moves into the region once it outgrows the buffer's first 2 MiB,
+// one huge page, twice that made writable there; a shorter one stays in the buffer.
+TEST(input, moves_into_the_region_past_its_first_2_mib)
+{
+    const struct {
+        std::size_t length;
+        holding held;
+        std::size_t storage;
+    } cases[] = {
+        {mib, holding::buffer, 2 * mib},
+        {2 * mib + 1, holding::region, 4 * mib},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " digits in a");
+        const std::string a = long_operand(c.length);
+        const scratch_file f(a + " 1234\n");
+        input in;
+        ASSERT_EQ(read_long(in, f, a, input_way::read_into_region), "");
+        EXPECT_EQ(in.held_in(), c.held);
+        EXPECT_EQ(in.storage().size(), c.storage);
+    }
+}
+
 // The same bytes in the buffer, doubled by realloc.
 TEST(input, holds_a_long_input_in_the_buffer)
 {
@@ -211,6 +234,30 @@ TEST(input, holds_a_long_input_in_the_buffer)
     EXPECT_EQ(in.held_in(), holding::buffer);
     EXPECT_EQ(in.storage().size(), 16 * mib);
     EXPECT_EQ(left_unread(in, f), "\n");
+}
+
+// The region is as long as memory and swap, rounded up to whole huge pages, and at most half
+// the address space.
+TEST(input, reserves_a_region_of_whole_huge_pages)
+{
+    const std::uintmax_t half = std::uintmax_t{SIZE_MAX} / 2 + 1;
+    const struct {
+        std::uintmax_t memory;
+        std::size_t length;
+    } cases[] = {
+        {0, 0},
+        {1, 2 * mib},
+        {2 * mib - 1, 2 * mib},
+        {2 * mib, 2 * mib},
+        {2 * mib + 1, 4 * mib},
+        {(std::uintmax_t{1} << 30) + 4096, (std::size_t{1} << 30) + 2 * mib},
+        {half, static_cast<std::size_t>(half)},
+        {half + 1, static_cast<std::size_t>(half)},
+        {UINTMAX_MAX, static_cast<std::size_t>(half)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(region_length(c.memory), c.length) << c.memory << " bytes of memory";
+    }
 }
 
 // Huge pages refused to this process, as where they are set to never: the region does not

@@ -20,6 +20,7 @@ enum leaf1_ecx_bit : unsigned {
     monitor = 1U << 3,
     ds_cpl = 1U << 4,
     vmx = 1U << 5,
+    smx = 1U << 6,
     eist = 1U << 7,
     tm2 = 1U << 8,
     ssse3 = 1U << 9,
@@ -90,6 +91,9 @@ enum leaf7_ecx_bit : unsigned {
 // The same in every Intel processor here: x87, SSE, SSE2 (bit 26) and the rest of leaf 1's
 // edx but for its reserved bits 10 and 20, the serial number's 18 and IA-64's 30.
 constexpr unsigned intel_leaf1_edx = 0xbfebfbff;
+// AMD's K8, one core: the same but for Intel's HTT (28), TM (29), PBE (31), DS (21), ACPI
+// (22) and SS (27).
+constexpr unsigned k8_leaf1_edx = 0x078bfbff;
 
 // XCR0 (volume 1, 13.3): x87, SSE and AVX state; AVX-512's masks and upper registers; PKRU.
 enum xcr0_bit : std::uint64_t {
@@ -102,6 +106,8 @@ enum xcr0_bit : std::uint64_t {
     pkru = 1U << 9
 };
 
+constexpr unsigned penryn_ecx = sse3 | dtes64 | monitor | ds_cpl | vmx | smx | eist | tm2 | ssse3 |
+                                cx16 | xtpr | pdcm | sse4_1 | xsave | osxsave;
 constexpr unsigned nehalem_ecx = sse3 | dtes64 | monitor | ds_cpl | vmx | eist | tm2 | ssse3 |
                                  cx16 | xtpr | pdcm | sse4_1 | sse4_2 | popcnt;
 constexpr unsigned sandy_bridge_ecx =
@@ -130,9 +136,14 @@ struct known_processor {
     unsigned leaf7_ecx;
     std::uint64_t xcr0; // where leaf 1 has OSXSAVE
     width_set widths;   // in a 64-bit build; a 32-bit one has no AVX-512
+    unsigned leaf1_edx = intel_leaf1_edx;
 };
 
 const known_processor known_processors[] = {
+    {"AMD K8 (Athlon 64 3200+): basic leaves up to 1, SSE2 but no SSE3", 1, 0, 0, 0, 0, up_to_sse2,
+     k8_leaf1_edx},
+    {"Penryn (Core 2 Duo E8400): XSAVE and OSXSAVE, no AVX", 0xd, penryn_ecx, 0, 0, x87 | sse,
+     up_to_sse2},
     {"Nehalem (Core i7-920): no AVX, no XSAVE", 0xb, nehalem_ecx, 0, 0, 0, up_to_sse2},
     {"Sandy Bridge (Core i7-2600): AVX without AVX2", 0xd, sandy_bridge_ecx, 0, 0,
      x87 | sse | avx_state, up_to_sse2},
@@ -141,12 +152,19 @@ const known_processor known_processors[] = {
      0, up_to_sse2},
     {"Haswell under a system that saves no AVX state", 0xd, haswell_ecx, haswell_ebx, 0, x87 | sse,
      up_to_sse2},
+    {"Haswell with AVX turned off (qemu -cpu Haswell,-avx): OSXSAVE and AVX2 stay", 0xd,
+     haswell_ecx & ~avx, haswell_ebx, 0, x87 | sse, up_to_sse2},
+    {"Haswell with its basic leaves ending at 7 (qemu -cpu Haswell,level=7)", 7, haswell_ecx,
+     haswell_ebx, 0, x87 | sse | avx_state, up_to_avx2},
     {"Haswell with its basic leaves limited to 3 (Limit CPUID Maxval)", 3, haswell_ecx, haswell_ebx,
      0, x87 | sse | avx_state, up_to_sse2},
     {"Skylake-X (Core i9-7900X): AVX-512 F and BW, no VBMI", 0x16, haswell_ecx, skylake_x_ebx,
      pku | ospke, x87 | sse | avx_state | opmask | zmm_hi256 | hi16_zmm | pkru, up_to_avx2},
     {"Ice Lake (Core i7-1065G7)", 0x1b, haswell_ecx, ice_lake_ebx, ice_lake_ecx,
      x87 | sse | avx_state | opmask | zmm_hi256 | hi16_zmm, every_width},
+    {"Ice Lake in a virtual machine that hides AVX-512BW (qemu -cpu Icelake-Server,-avx512bw)",
+     0x1b, haswell_ecx, ice_lake_ebx & ~avx512bw, ice_lake_ecx,
+     x87 | sse | avx_state | opmask | zmm_hi256 | hi16_zmm, up_to_avx2},
     {"Ice Lake under a system that saves no AVX-512 state", 0x1b, haswell_ecx, ice_lake_ebx,
      ice_lake_ecx, x87 | sse | avx_state, up_to_avx2},
     {"Ice Lake under a system that saves AVX-512's upper registers but not its masks", 0x1b,
@@ -155,7 +173,8 @@ const known_processor known_processors[] = {
 };
 
 // A processor of the table, which fails the test where the real one would fault or answer
-// another leaf's words.
+// another leaf's words, or where leaf 7 or XCR0 is asked of one without AVX, whose answers no
+// width can use. (Every row says GenuineIntel: the vendor is not asked.)
 class table_processor final : public processor
 {
   public:
@@ -172,8 +191,9 @@ class table_processor final : public processor
         case 0:
             return {known_.max_leaf, 0x756e6547, 0x6c65746e, 0x49656e69}; // GenuineIntel
         case 1:
-            return {0, 0, known_.leaf1_ecx, intel_leaf1_edx};
+            return {0, 0, known_.leaf1_ecx, known_.leaf1_edx};
         case 7:
+            EXPECT_NE(known_.leaf1_ecx & avx, 0U) << "leaf 7 asked of a processor without AVX";
             EXPECT_EQ(subleaf, 0U) << "leaf 7's features are in its subleaf 0";
             return subleaf == 0 ? cpuid_words{0, known_.leaf7_ebx, known_.leaf7_ecx, 0}
                                 : cpuid_words{};
@@ -188,6 +208,7 @@ class table_processor final : public processor
             ADD_FAILURE() << "xgetbv run without OSXSAVE, where it faults (#UD)";
             return 0;
         }
+        EXPECT_NE(known_.leaf1_ecx & avx, 0U) << "XCR0 asked of a processor without AVX";
         if (index != 0) {
             ADD_FAILURE() << "xgetbv asked for XCR" << index
                           << ", which faults (#GP) without XGETBV with ECX=1 and is not XCR0";

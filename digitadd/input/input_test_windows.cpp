@@ -29,8 +29,6 @@ namespace
 constexpr input_way every_way[] = {input_way::best, input_way::read, input_way::read_into_region};
 constexpr char changed[] = PROGRAM_NAME ": changed\n";
 constexpr std::size_t mib = std::size_t{1} << 20;
-// Where a long input read as it comes moves from the buffer into the region.
-constexpr std::size_t region_from = 2 * mib;
 
 std::string way_name(input_way w)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct region {
     char *begin = nullptr;
@@ -17,6 +18,12 @@ bool region_pays();
 // writable; false, with r unchanged, where it is refused or would be too small: on Linux
 // smaller than writable, on Windows smaller than twice writable.
 bool reserve_region(region &r, std::size_t writable);
+
+#ifndef _WIN32
+// Linux: the length reserved on a machine of memory bytes of memory and swap, a whole number
+// of huge pages.
+std::size_t region_length(std::uintmax_t memory);
+#endif
 
 // Makes r writable up to length, which is at most r.reserved; false where that is refused.
 bool make_writable(region &r, std::size_t length);
