@@ -7,6 +7,7 @@
 #include "read_token.hpp"
 #include "streamed_sums.hpp"
 #include "test_files.hpp"
+#include "unheld_changes.hpp"
 #include "vector_widths.hpp"
 
 #include <gtest/gtest.h>
@@ -442,6 +443,54 @@ TEST(make_sum, tells_each_allocation_that_fails)
             asked = 0;
             decimal_sum sum;
             EXPECT_EQ(make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::no_memory);
+        }
+    }
+}
+
+// The run's lines after the prompts, made and written as main makes and writes them.
+outcome make_and_write(const held_bytes &bytes, const token &a, const token &b, std::FILE *out)
+{
+    decimal_sum sum;
+    if (const outcome o = make_sum(bytes, a, b, sum); o != outcome::ok) {
+        return o;
+    }
+    return write_run(sum, out);
+}
+
+// A digit of a file that is not held changed between the token scan and the sum, at the ends
+// of each operand and at the edges of its blocks: every way of adding, and the echo, tell it,
+// and what was written by then is the start of a run on the file as it was.
+TEST(write_run, tells_a_change_where_the_file_is_not_held)
+{
+    struct adding_case {
+        const char *way;
+        std::string a;
+        std::string b;
+    };
+    std::string strange = random_digits(200000, 3);
+    strange[7] = 'x';
+    const std::vector<adding_case> cases = {
+        {"plain", random_digits(300, 1), random_digits(200, 2)},
+        {"streamed", random_digits(200000, 1), random_digits(150000, 2)},
+        {"from the right", strange, random_digits(150000, 2)},
+    };
+    for (const adding_case &c : cases) {
+        const std::string contents = c.a + " " + c.b + "\n";
+        std::string whole;
+        ASSERT_EQ(run_after_a_change(contents, 0, "", make_and_write, whole), outcome::ok);
+        ASSERT_EQ(whole, "a:" + c.a + line_end + "b:" + c.b + line_end + "a+b:" +
+                             add_with(add_decimal_texts, c.a, c.b) + line_end);
+        std::vector<std::size_t> places = places_to_change(0, c.a.size());
+        for (const std::size_t p : places_to_change(c.a.size() + 1, c.b.size())) {
+            places.push_back(p);
+        }
+        for (const std::size_t p : places) {
+            SCOPED_TRACE(std::string(c.way) + ": byte " + std::to_string(p) + " changed");
+            const std::string other(1, contents[p] == '1' ? '2' : '1');
+            std::string written;
+            EXPECT_EQ(run_after_a_change(contents, p, other, make_and_write, written),
+                      outcome::input_changed);
+            EXPECT_EQ(whole.compare(0, written.size(), written), 0);
         }
     }
 }

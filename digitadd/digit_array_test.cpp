@@ -3,7 +3,9 @@
 #include "digit_sum.hpp"
 #include "digits/streamed_sum.hpp"
 #include "streamed_sums.hpp"
+#include "read_token.hpp"
 #include "test_files.hpp"
+#include "unheld_changes.hpp"
 #include "vector_widths.hpp"
 
 #include <gtest/gtest.h>
@@ -278,6 +280,36 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                     }
                 }
             }
+        }
+    }
+}
+
+// A digit of a file that is not held changed between the token scan and the sum, at the ends
+// of each operand and at the edges of its blocks: the rule and the streamed sum tell it, and
+// what was written by then is the start of the sum of the file as it was.
+TEST(write_digit_sum, tells_a_change_where_the_file_is_not_held)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {random_digits(98, 1), random_digits(60, 2)},
+        {random_digits(200000, 1), random_digits(150000, 2)},
+    };
+    for (const auto &[a, b] : cases) {
+        const std::string contents = a + " " + b + "\n";
+        std::string whole;
+        ASSERT_EQ(run_after_a_change(contents, 0, "", write_digit_sum, whole), outcome::ok);
+        ASSERT_EQ(whole, written_by(program_sum, a, b));
+        std::vector<std::size_t> places = places_to_change(0, a.size());
+        for (const std::size_t p : places_to_change(a.size() + 1, b.size())) {
+            places.push_back(p);
+        }
+        for (const std::size_t p : places) {
+            SCOPED_TRACE(std::to_string(a.size()) + " digits: byte " + std::to_string(p) +
+                         " changed");
+            const std::string other(1, contents[p] == '1' ? '2' : '1');
+            std::string written;
+            EXPECT_EQ(run_after_a_change(contents, p, other, write_digit_sum, written),
+                      outcome::input_changed);
+            EXPECT_EQ(whole.compare(0, written.size(), written), 0);
         }
     }
 }

@@ -294,7 +294,10 @@ SEVENS_SUM = b"1" + b"5" * (10**6 - 1) + b"4"
 def changing(program, name, status=1, sigbus_blocked=False, after=None, whole=False,
              **action):
     """A run on CHANGING in which the runner, once the sum has begun, does action; whole if
-    the run then writes all of a sum, of other digits, before it says that the file changed."""
+    the run may then write as far as all of a sum, some of its digits of the changed file,
+    before it says that the file changed: where the file was held against writers, the
+    writer's open broke the hold, and the run reads on; where it was read through checked
+    copies, it stops at the first block that changed."""
     if program == "bigadd":
         output, start = session(SEVENS, SEVENS, SEVENS_SUM), b"a+b:"
     else:

@@ -139,7 +139,7 @@ def run_case(case, command, line_end, directory):
                             f"  expected {show(expected[at:])}\n  got      {show(got[at:])}")
     elif case.stdout_digits_may_differ:
         digit = b"0123456789"
-        if len(got) != len(expected) or any(
+        if len(got) > len(expected) or any(
                 (g in digit) != (e in digit) or (e not in digit and g != e)
                 for g, e in zip(got, expected)):
             problems.append(f"standard output is not the expected one with other digits:\n"

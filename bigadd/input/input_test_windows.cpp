@@ -1,6 +1,7 @@
 // Tests of the input on Windows: bytes read as text mode gave them, the mapped view, and a
 // long input read as it comes, in the region and in the buffer.
 #include "failure.hpp"
+#include "digits/streamed_sum.hpp"
 #include "held_texts.hpp"
 #include "input.hpp"
 #include "read_token.hpp"
@@ -184,10 +185,12 @@ std::string read_long(input &in, int fd, const std::string &a, input_way w)
     if (read_token(in, t) != outcome::ok || read_token(in, u) != outcome::ok) {
         return "not read";
     }
-    if (held_text(in.held(), t.begin, t.length) != a) {
+    // Read as they lie, into no string: the address space may be full.
+    const char *bytes = in.held().bytes.data();
+    if (std::string_view(bytes + t.begin, t.length) != a) {
         return "the long operand changed";
     }
-    if (held_text(in.held(), u.begin, u.length) != "1234") {
+    if (std::string_view(bytes + u.begin, u.length) != "1234") {
         return "the short operand changed";
     }
     return "";
@@ -385,7 +388,8 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
         HANDLE output;
         holding held;
     } cases[] = {
-        {"another file", handle_of(other), holding::mapping},
+        // The test's own stream has the file open for writing, so the system will not hold it.
+        {"another file", handle_of(other), holding::unheld_mapping},
         {"the same handle", handle_of(f), holding::buffer},
         {"the same file opened again", reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(again))),
          holding::buffer},
@@ -401,6 +405,64 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
         std::rewind(f.get());
     }
     std::fclose(again);
+}
+
+// A file that no handle has open for writing is held against writers while it is read: a
+// writer's open is refused until the run ends. One that a handle has open for writing (here
+// the test's own stream) is read through checked copies.
+TEST(input_windows, holds_a_file_against_writers_where_the_system_will)
+{
+    scratch_file f("123 456\n");
+    {
+        input in;
+        in.open(f.descriptor());
+        EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+    }
+    f.keep_for_reading();
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    EXPECT_EQ(f.open_again(), nullptr) << "a writer opened the file while it was held";
+    EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"123", "456"}));
+    EXPECT_FALSE(in.changed());
+}
+
+// Another process's writes through its own view of the file move no time that the input could
+// see, and a view for writing keeps the file from being held: a digit changed through a second
+// view between the token scan and the sum is told by the sum, which reads through copies
+// checked against what the scan read.
+TEST(input_windows, tells_a_digit_changed_through_another_view)
+{
+    const std::string a(300000, '3');
+    const std::string b(299999, '4');
+    const scratch_file f(a + " " + b + "\n");
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(f.descriptor())); // NOLINT
+    const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    char *view = static_cast<char *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    for (const std::size_t at : {std::size_t{0}, a.size() / 2, a.size() - 1}) {
+        SCOPED_TRACE("a's digit " + std::to_string(at));
+        std::rewind(f.get());
+        input in;
+        in.open(f.descriptor());
+        ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+        token ta;
+        token tb;
+        ASSERT_EQ(read_token(in, ta), outcome::ok);
+        ASSERT_EQ(read_token(in, tb), outcome::ok);
+        const held_bytes held = in.finish();
+        ASSERT_EQ(ta.length, a.size());
+        view[at] = '6';
+        FlushViewOfFile(view, 0);
+        const scratch_file out;
+        EXPECT_EQ(write_sum_streamed(held.operand(ta.begin, ta.length),
+                                     held.operand(tb.begin, tb.length), out.get()),
+                  outcome::input_changed);
+        view[at] = '3';
+    }
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
 }
 
 } // namespace

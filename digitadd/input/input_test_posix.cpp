@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
@@ -112,6 +113,57 @@ TEST(input_death, leaves_other_sigbus_to_its_default_action)
         },
         testing::KilledBySignal(SIGBUS), "");
     EXPECT_EQ(error.contents().find("changed"), std::string::npos);
+}
+
+// Whether /proc/locks shows a read lease of this process on the file at fd.
+bool leased_here(int fd)
+{
+    struct stat status = {};
+    if (fstat(fd, &status) != 0) {
+        return false;
+    }
+    // "1: LEASE  ACTIVE    READ  4242 08:01:1234 0 EOF": the pid, then major:minor:inode.
+    std::string pid = " ";
+    pid.append(std::to_string(getpid())).append(" ");
+    std::string inode = ":";
+    inode.append(std::to_string(status.st_ino)).append(" ");
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("LEASE") != std::string::npos && line.find("READ") != std::string::npos &&
+            line.find(pid) != std::string::npos && line.find(inode) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A file that no one has open for writing is held against writers while it is read, by the
+// system's lease; one that a writer has open (here the test's own stream) is read through
+// checked copies, as is one the tests ask to be.
+TEST(input, holds_a_file_against_writers_where_the_system_will)
+{
+    scratch_file f("123 456\n");
+    for (const input_way w : {input_way::best, input_way::map_unheld}) {
+        input in;
+        in.open(f.descriptor(), w);
+        EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+        EXPECT_FALSE(leased_here(f.descriptor()));
+    }
+    f.keep_for_reading();
+    {
+        input in;
+        in.open(f.descriptor(), input_way::map_unheld);
+        EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+        EXPECT_FALSE(leased_here(f.descriptor()));
+    }
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    EXPECT_TRUE(leased_here(f.descriptor()));
+    token a;
+    ASSERT_EQ(read_token(in, a), outcome::ok);
+    EXPECT_EQ(held_text(in.held(), a.begin, a.length), "123");
+    EXPECT_FALSE(in.changed());
 }
 
 // A file cut inside its last page reads as zero bytes there; the input tells that it shrank.

@@ -8,6 +8,7 @@ set(input_sources
     input/ctrl_z.cpp
 )
 set(input_test_sources
+    input/checked_reads_test.cpp
     input/ctrl_z_test.cpp
 )
 if(WIN32)
