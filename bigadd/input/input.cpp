@@ -60,17 +60,16 @@ void input::open(int fd, input_way way)
     if (!mapped_way || file.is_output || offset_ < 0) {
         return;
     }
-    // Held before the first byte is read, and so before the file is mapped: the bytes read
-    // from then on are of one version, or the hold is broken and the run says so. Where the
-    // system will not hold it, each block the scan reads is copied and printed first.
-    const bool held = way == input_way::best && hold_against_writers(fd);
     mapping m;
     if (!map_input(fd, offset_, file.stamp, m)) {
         return;
     }
+    // Held before the first byte is read: the bytes read from then on are of one version, or
+    // the hold is broken and the run says so. Where the system will not hold the file, each
+    // block the scan reads is copied and printed first.
     mapped_ = true;
-    held_ = held;
-    checked_ = !held;
+    held_ = way == input_way::best && hold_against_writers(fd);
+    checked_ = !held_;
     stamp_ = file.stamp;
     buffer_ = m.begin;
     capacity_ = m.length;
