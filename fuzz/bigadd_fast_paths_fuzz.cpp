@@ -34,16 +34,10 @@ void compare_decimal_texts(std::string a, std::string b)
     const std::string a_before = a;
     const std::string b_before = b;
     add_decimal_texts(a.data(), b.data(), plain.data());
-    // Every vector width this processor has.
-    for (const vector_width w : all_widths) {
-        if (!width_supported(w)) {
-            continue;
-        }
-        std::vector<char> fast(room + 1, '#');
-        add_from_the_right(a.data(), a.size(), b.data(), b.size(), fast.data());
-        if (plain != fast || a != a_before || b != b_before) {
-            std::abort();
-        }
+    std::vector<char> right(room + 1, '#');
+    add_from_the_right(a.data(), a.size(), b.data(), b.size(), right.data());
+    if (plain != right || a != a_before || b != b_before) {
+        std::abort();
     }
 }
 
