@@ -26,11 +26,11 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     if (read_token(in, a) != outcome::ok || read_token(in, b) != outcome::ok) {
         std::abort();
     }
-    const std::span<const char> read = in.finish();
+    const held_bytes read = in.finish();
     const std::string a_text = reference::as_text(a_expected);
     const std::string b_text = reference::as_text(b_expected);
-    if (std::string(read.data() + a.begin, a.length) != a_text ||
-        std::string(read.data() + b.begin, b.length) != b_text ||
+    if (std::string(read.bytes.data() + a.begin, a.length) != a_text ||
+        std::string(read.bytes.data() + b.begin, b.length) != b_text ||
         a.all_digits != reference::is_decimal(a_expected) ||
         b.all_digits != reference::is_decimal(b_expected)) {
         std::abort();

@@ -34,9 +34,9 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
     if (!b.all_digits) {
         return;
     }
-    const std::span<const char> read = in.finish();
-    if (std::string(read.data() + a.begin, a.length) != a_text ||
-        std::string(read.data() + b.begin, b.length) != b_text) {
+    const held_bytes read = in.finish();
+    if (std::string(read.bytes.data() + a.begin, a.length) != a_text ||
+        std::string(read.bytes.data() + b.begin, b.length) != b_text) {
         std::abort();
     }
     memory_output out;
