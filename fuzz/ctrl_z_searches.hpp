@@ -16,7 +16,7 @@ inline void compare_ctrl_z_searches(const std::string &bytes)
         bool plain_found = false;
         bool fast_found = false;
         const std::size_t plain =
-            detail::before_ctrl_z_plain(bytes.data() + p, bytes.size() - p, plain_found);
+            before_ctrl_z_plain(bytes.data() + p, bytes.size() - p, plain_found);
         if (before_ctrl_z(bytes.data() + p, bytes.size() - p, fast_found) != plain ||
             fast_found != plain_found) {
             std::abort();

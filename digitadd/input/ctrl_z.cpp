@@ -23,7 +23,7 @@ void add_ctrl_z_bytes(sixteen_bytes &hits, const char *p)
 bool block_holds_ctrl_z(const char *p)
 {
     sixteen_bytes hits = {};
-    for (std::size_t i = 0; i < detail::ctrl_z_block; i += sizeof hits) {
+    for (std::size_t i = 0; i < ctrl_z_block; i += sizeof hits) {
         add_ctrl_z_bytes(hits, p + i);
     }
     std::uint64_t halves[2];
@@ -33,21 +33,11 @@ bool block_holds_ctrl_z(const char *p)
 
 } // namespace
 
-std::size_t detail::before_ctrl_z_plain(const char *from, std::size_t count, bool &found)
+std::size_t before_ctrl_z_plain(const char *from, std::size_t count, bool &found)
 {
     const void *z = std::memchr(from, ctrl_z, count);
     found = z != nullptr;
     return found ? static_cast<std::size_t>(static_cast<const char *>(z) - from) : count;
-}
-
-std::size_t detail::before_ctrl_z_blocks(const char *from, std::size_t count, bool &found)
-{
-    std::size_t done = 0;
-    while (count - done >= ctrl_z_block && !block_holds_ctrl_z(from + done)) {
-        done += ctrl_z_block;
-    }
-    // The block with the Ctrl-Z, or the last few bytes, by the plain rule.
-    return done + before_ctrl_z_plain(from + done, count - done, found);
 }
 
 // Blocks, as the C runtime's memchr on Windows (and Wine's) looks at a byte at a time, and
@@ -55,5 +45,10 @@ std::size_t detail::before_ctrl_z_blocks(const char *from, std::size_t count, bo
 // part of its time there (docs/benchmarks.md, "The Ctrl-Z search").
 std::size_t before_ctrl_z(const char *from, std::size_t count, bool &found)
 {
-    return detail::before_ctrl_z_blocks(from, count, found);
+    std::size_t done = 0;
+    while (count - done >= ctrl_z_block && !block_holds_ctrl_z(from + done)) {
+        done += ctrl_z_block;
+    }
+    // The block with the Ctrl-Z, or the last few bytes, by the plain rule.
+    return done + before_ctrl_z_plain(from + done, count - done, found);
 }

@@ -10,8 +10,6 @@
 namespace
 {
 
-using detail::ctrl_z_block;
-
 // Bytes next to a Ctrl-Z's value, or it with the high bit set, which a search that compares
 // wrongly or sign-extends would take for one; a digit; a zero byte.
 constexpr char fillers[] = {'\x19', '\x1b', '\x9a', '\x3a', '0', '\0'};
@@ -33,9 +31,7 @@ testing::AssertionResult ways_give(const bytes &in, std::size_t start, std::size
         const char *name;
         std::size_t (*search)(const char *, std::size_t, bool &);
     };
-    const way ways[] = {{"before_ctrl_z", before_ctrl_z},
-                        {"plain", detail::before_ctrl_z_plain},
-                        {"blocks", detail::before_ctrl_z_blocks}};
+    const way ways[] = {{"before_ctrl_z", before_ctrl_z}, {"plain", before_ctrl_z_plain}};
     for (const way &w : ways) {
         bool found = first == length; // wrong, so that a way that leaves it fails
         const std::size_t count = w.search(in.b.data() + start, length, found);
