@@ -36,23 +36,51 @@ TEST(crc32c, gives_the_check_values_of_castagnoli)
     EXPECT_EQ(crc32c(0, "", 0), 0U);
 }
 
-TEST(crc32c, equals_the_rule_at_every_length_and_carries_on)
+const char *way_name(crc_way w)
 {
+    return w == crc_way::tables ? "tables" : "the processor's instruction";
+}
+
+// Each way, at every length and from every alignment, carried on from a cut anywhere.
+class crc32c_ways : public testing::TestWithParam<crc_way>
+{
+};
+
+TEST_P(crc32c_ways, equal_the_rule_at_every_length_and_carry_on)
+{
+    const crc_way w = GetParam();
+    if (!for_tests::crc_way_supported(w)) {
+        GTEST_SKIP() << "this processor has not got " << way_name(w) << " (SSE4.2's crc32)";
+    }
     std::mt19937 random(20270101);
     std::string bytes(300, '\0');
     for (char &c : bytes) {
         c = static_cast<char>(random());
     }
-    for (std::size_t length = 0; length <= bytes.size(); ++length) {
-        const std::string part = bytes.substr(0, length);
-        ASSERT_EQ(crc32c(0, part.data(), length), crc_by_bits(part)) << "length " << length;
-        for (const std::size_t cut : {std::size_t{0}, length / 3, length}) {
-            ASSERT_EQ(crc32c(crc32c(0, part.data(), cut), part.data() + cut, length - cut),
-                      crc_by_bits(part))
-                << "length " << length << " cut at " << cut;
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (std::size_t length = 0; start + length <= bytes.size(); ++length) {
+            const std::string part = bytes.substr(start, length);
+            const char *p = bytes.data() + start;
+            ASSERT_EQ(for_tests::crc32c(0, p, length, w), crc_by_bits(part))
+                << "from " << start << ", length " << length;
+            for (const std::size_t cut : {std::size_t{1}, length / 3}) {
+                if (cut <= length) {
+                    ASSERT_EQ(for_tests::crc32c(for_tests::crc32c(0, p, cut, w), p + cut,
+                                                length - cut, w),
+                              crc_by_bits(part))
+                        << "from " << start << ", length " << length << " cut at " << cut;
+                }
+            }
         }
     }
+    EXPECT_EQ(crc32c(0, bytes.data(), bytes.size()), crc_by_bits(bytes)) << "the way chosen";
 }
+
+INSTANTIATE_TEST_SUITE_P(each_way, crc32c_ways,
+                         testing::Values(crc_way::tables, crc_way::instruction),
+                         [](const testing::TestParamInfo<crc_way> &way) {
+                             return way.param == crc_way::tables ? "tables" : "instruction";
+                         });
 
 // Bytes printed as the token scan prints them, from position 0.
 struct printed {
