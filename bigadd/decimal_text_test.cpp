@@ -70,12 +70,10 @@ template <typename adder> std::string add_with(adder add, std::string a, std::st
     return text;
 }
 
-// The fast form at width w, on the texts' lengths.
-auto from_the_right(vector_width w)
+// The sum from the right, on the texts' lengths.
+void from_the_right(char *a, char *b, char *sum)
 {
-    return [w](char *a, char *b, char *sum) {
-        add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
-    };
+    add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
 bool is_all_digits(const std::string &text)
@@ -125,7 +123,7 @@ std::string add(const std::string &a, const std::string &b)
     EXPECT_EQ(made_and_written(a, b), plain) << "the sum as the program writes it differs";
     for (const vector_width w : widths_here()) {
         SCOPED_TRACE(width_name(w));
-        EXPECT_EQ(add_with(from_the_right(w), a, b), plain) << "the fast form differs";
+        EXPECT_EQ(add_with(from_the_right, a, b), plain) << "the fast form differs";
         if (is_all_digits(a) && is_all_digits(b)) {
             EXPECT_EQ(streamed(a, b, w), plain) << "the streamed sum differs";
         }
@@ -265,7 +263,7 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string plain = add_with(add_decimal_texts, a, b);
         for (const vector_width w : widths_here()) {
-            ASSERT_EQ(add_with(from_the_right(w), a, b), plain)
+            ASSERT_EQ(add_with(from_the_right, a, b), plain)
                 << width_name(w) << ": a=" << a << " b=" << b;
         }
     }
@@ -475,7 +473,8 @@ TEST(write_run, tells_a_change_where_the_file_is_not_held)
         {"from the right", strange, random_digits(150000, 2)},
     };
     for (const adding_case &c : cases) {
-        const std::string contents = c.a + " " + c.b + "\n";
+        std::string contents = c.a;
+        contents.append(" ").append(c.b).append("\n");
         std::string whole;
         ASSERT_EQ(run_after_a_change(contents, 0, "", make_and_write, whole), outcome::ok);
         ASSERT_EQ(whole, "a:" + c.a + line_end + "b:" + c.b + line_end + "a+b:" +

@@ -294,7 +294,8 @@ TEST(write_digit_sum, tells_a_change_where_the_file_is_not_held)
         {random_digits(200000, 1), random_digits(150000, 2)},
     };
     for (const auto &[a, b] : cases) {
-        const std::string contents = a + " " + b + "\n";
+        std::string contents = a;
+        contents.append(" ").append(b).append("\n");
         std::string whole;
         ASSERT_EQ(run_after_a_change(contents, 0, "", write_digit_sum, whole), outcome::ok);
         ASSERT_EQ(whole, written_by(program_sum, a, b));

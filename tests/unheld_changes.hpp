@@ -45,11 +45,11 @@ inline outcome run_after_a_change(const std::string &contents, std::size_t offse
     EXPECT_EQ(read_token(in, a), outcome::ok);
     EXPECT_EQ(read_token(in, b), outcome::ok);
     const held_bytes held = in.finish();
-    const std::size_t unread = static_cast<std::size_t>(std::ftell(f.get()));
+    const long unread = std::ftell(f.get());
     EXPECT_EQ(std::fseek(f.get(), static_cast<long>(offset), SEEK_SET), 0);
     EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f.get()), bytes.size());
     EXPECT_EQ(std::fflush(f.get()), 0);
-    EXPECT_EQ(std::fseek(f.get(), static_cast<long>(unread), SEEK_SET), 0);
+    EXPECT_EQ(std::fseek(f.get(), unread, SEEK_SET), 0);
     const scratch_file out;
     const outcome o = run(held, a, b, out.get());
     written = out.contents();

@@ -191,7 +191,8 @@ void input::drop_from(std::size_t p)
     size_ = p;
 }
 
-held_bytes input::finish()
+// Not const, though it changes no member: it ends the reading, and moves the file's offset.
+held_bytes input::finish() // NOLINT(readability-make-member-function-const)
 {
     if (offset_ >= 0) {
         seek_input(fd_, offset_ + dropped_ + static_cast<long long>(used_));
