@@ -47,7 +47,7 @@ void short_sum_benchmark(benchmark::State &state)
 
 void write_digit_sum_plain_benchmark(benchmark::State &state)
 {
-    short_sum_benchmark<detail::write_digit_sum_plain>(state);
+    short_sum_benchmark<write_digit_sum_plain>(state);
 }
 outcome streamed_where_they_lie(const char *a, std::size_t la, const char *b, std::size_t lb,
                                 std::FILE *out)

@@ -89,13 +89,11 @@ decimal_sum::~decimal_sum()
     std::free(b_copy);
 }
 
-outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum)
+namespace
 {
-    return make_sum(bytes, a, b, sum, [](std::size_t size) { return std::malloc(size); });
-}
 
-outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
-                 allocation allocate)
+outcome make_sum_with(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
+                      allocation allocate)
 {
     sum.a = bytes.operand(a.begin, a.length);
     sum.b = bytes.operand(b.begin, b.length);
@@ -134,6 +132,19 @@ outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decima
         return outcome::input_changed;
     }
     return outcome::ok;
+}
+
+} // namespace
+
+outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum)
+{
+    return make_sum_with(bytes, a, b, sum, [](std::size_t size) { return std::malloc(size); });
+}
+
+outcome for_tests::make_sum(const held_bytes &bytes, const token &a, const token &b,
+                            decimal_sum &sum, allocation allocate)
+{
+    return make_sum_with(bytes, a, b, sum, allocate);
 }
 
 outcome write_run(const decimal_sum &sum, std::FILE *out)

@@ -42,9 +42,13 @@ outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decima
 // What makes each block of memory that make_sum holds; std::free takes it back.
 using allocation = void *(*)(std::size_t size);
 
-// The same, the memory made by allocate: for tests to make each allocation fail in turn.
+// What tests may call besides the above: production code never calls into for_tests.
+namespace for_tests
+{
+// make_sum, the memory made by allocate: for tests to make each allocation fail in turn.
 outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
                  allocation allocate);
+} // namespace for_tests
 
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make

@@ -432,7 +432,7 @@ TEST(make_sum, tells_each_allocation_that_fails)
         failing = 0;
         {
             decimal_sum sum;
-            ASSERT_EQ(make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::ok);
+            ASSERT_EQ(for_tests::make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::ok);
         }
         const std::size_t allocations = asked;
         ASSERT_GT(allocations, 0U);
@@ -440,7 +440,7 @@ TEST(make_sum, tells_each_allocation_that_fails)
             SCOPED_TRACE("allocation " + std::to_string(failing) + " failing");
             asked = 0;
             decimal_sum sum;
-            EXPECT_EQ(make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::no_memory);
+            EXPECT_EQ(for_tests::make_sum({s.bytes}, s.a, s.b, sum, counted), outcome::no_memory);
         }
     }
 }

@@ -44,8 +44,8 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
     return std::fwrite(digits, 1, count, out) == count;
 }
 
-outcome detail::write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
-                                      std::FILE *out)
+outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
+                              std::FILE *out)
 {
     if (la >= digit_array_elements || lb >= digit_array_elements) {
         return outcome::no_memory;

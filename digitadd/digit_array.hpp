@@ -18,8 +18,6 @@ constexpr std::size_t digit_array_elements = 100;
 bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, std::size_t lb,
                       std::FILE *out);
 
-namespace detail
-{
 // Writes the digits of a + b to out as the rule does: a and b, la and lb digits '0' to '9'
 // most significant first, are stored into digit arrays and added by add_digit_arrays. A
 // character that is no longer a digit (a mapped input changed) gives input_changed before
@@ -27,4 +25,3 @@ namespace detail
 // cannot hold, gives no_memory and nothing is stored.
 outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
                               std::FILE *out);
-} // namespace detail

@@ -52,7 +52,7 @@ std::string add(const std::string &a, const std::string &b)
         EXPECT_EQ(streamed(a, b, w), sum) << width_name(w) << ": the streamed sum differs";
     }
     if (a.size() <= 99 && b.size() <= 99) {
-        EXPECT_EQ(written_by(detail::write_digit_sum_plain, a, b), sum);
+        EXPECT_EQ(written_by(write_digit_sum_plain, a, b), sum);
     }
     return sum;
 }
@@ -132,7 +132,7 @@ TEST(write_sum_streamed, gives_the_bytes_of_the_rule)
     for (int run = 0; run < 5000; ++run) {
         const std::string a = operand();
         const std::string b = operand();
-        const std::string rule = written_by(detail::write_digit_sum_plain, a, b);
+        const std::string rule = written_by(write_digit_sum_plain, a, b);
         for (const vector_width w : widths_here()) {
             ASSERT_EQ(streamed(a, b, w), rule) << width_name(w) << ": a=" << a << " b=" << b;
         }

@@ -30,7 +30,7 @@ outcome write_digit_sum(const held_bytes &bytes, const token &a, const token &b,
         if (ra.changed() || rb.changed()) {
             return outcome::input_changed;
         }
-        return detail::write_digit_sum_plain(da, a.length, db, b.length, out);
+        return write_digit_sum_plain(da, a.length, db, b.length, out);
     }
     return write_sum_streamed(ta, tb, out);
 }

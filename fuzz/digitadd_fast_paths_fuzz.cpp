@@ -51,7 +51,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
     }
     if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
         memory_output rule;
-        if (detail::write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
+        if (write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
                 outcome::ok ||
             rule.text() != text) {
             std::abort();
