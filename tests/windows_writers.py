@@ -178,9 +178,13 @@ def writer_with_view(args, wine, input_path, windows_input):
         # Wine's cmd, once: it cannot open the file for the run while the view is there.
         command, cwd = wine.command("cmd", args.executable, windows_input)
         done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=TIMEOUT)
+        refused = done.stdout == b"" and done.stderr.startswith(b"Sharing violation.")
         outcome = classify(done.stdout, done.returncode, done.stderr, versions, changed_line)
         notes.append(f"by cmd: status {done.returncode}, standard error {done.stderr!r}, "
-                     f"{len(done.stdout)} bytes" + (f" ({outcome})" if outcome else ""))
+                     f"{len(done.stdout)} bytes"
+                     + (" (cmd could not open the file)" if refused else f" ({outcome})"))
+        if not refused and outcome is None:
+            failures.append("the run by cmd: of no version")
         longest = 0.0
         ways = [(route, kind) for route in ("shared", "unix") for kind in ("pipe", "file")]
         runs = 0
