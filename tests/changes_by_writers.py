@@ -3,7 +3,8 @@
 each made by three writers, with standard output another file and a pipe. The run is stopped
 at a write in the middle of the sum (strace's injection of SIGSTOP), the file changed, and the
 run let go on. The operands span many blocks of the sum, so that some of their digits have
-been summed by then and others not yet; each change is made at places of both.
+been summed by then and others not yet; most changes are made at places of both at once,
+where a run that saw the one and missed the other would give bytes of no version.
 
 The writers:
 - one that has mapped the file MAP_SHARED and written every page's bytes back unchanged before
@@ -137,14 +138,18 @@ CHANGES = [
      [(at_a(3 * N // 4), other_digit(at_a(3 * N // 4))),
       (at_a(3 * N // 4), CONTENTS[at_a(3 * N // 4):at_a(3 * N // 4) + 1])]),
 ]
-for place, at in (("of a (already summed)", at_a(N // 8)),
-                  ("of b (not yet summed)", at_b(7 * N // 8))):
-    CHANGES += [(f"{k} adjacent digit{'s' if k > 1 else ''} {place}, rewritten at random",
-                 rewritten(at + 100 * k, k)) for k in (1, 3, 4, 16)]
-    CHANGES += [(f"3 adjacent digits {place} permuted, 213 made 132", permuted(at + 3000, 3)),
-                (f"8 adjacent digits {place} permuted", permuted(at + 4000, 8)),
-                (f"+1, -2, +1 at three digits {place}, 1000 apart",
-                 plus_minus_plus(at + 5000, 1000))]
+# Each of these at a place already summed (in a) and at one not yet (in b): a run that read
+# the one and missed the other gives bytes of no version.
+SUMMED, NOT_YET = at_a(N // 8), at_b(7 * N // 8)
+CHANGES += [(f"{k} adjacent digit{'s' if k > 1 else ''} rewritten at random, at a place "
+             "already summed and at one not yet", rewritten(SUMMED + 100 * k, k)
+             + rewritten(NOT_YET + 100 * k, k)) for k in (1, 2, 3, 4, 8, 16)]
+CHANGES += [("3 adjacent digits permuted, 213 made 132, at a place already summed and at one "
+             "not yet", permuted(SUMMED + 3000, 3) + permuted(NOT_YET + 3000, 3)),
+            ("8 adjacent digits permuted, at a place already summed and at one not yet",
+             permuted(SUMMED + 4000, 8) + permuted(NOT_YET + 4000, 8)),
+            ("+1, -2, +1 at three digits 1000 apart, at a place already summed and at one not "
+             "yet", plus_minus_plus(SUMMED + 5000, 1000) + plus_minus_plus(NOT_YET + 5000, 1000))]
 
 STDOUTS = ["file", "pipe"]
 
