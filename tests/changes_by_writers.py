@@ -286,7 +286,8 @@ def main():
                 # one that would open the file during the run, not there): its output, and
                 # where its writes stand past the middle of the sum.
                 traced, _, _, _ = run(command, stdout_kind, writer, None, [], directory)
-                name = f"standard output a {stdout_kind}, {writer}, no change"
+                name = (f"standard output a {stdout_kind}, "
+                        f"{'no writer' if leased else writer}, no change")
                 problems = (way_problems(traced, [], leased, False)
                             + problems_of(args.program, traced, old, old, False))
                 stop_at = stop_at or stop_write(args.program, traced.write_sizes())
