@@ -68,8 +68,8 @@ def scratch_file(directory):
 
 
 class Toggler:
-    """A writer that turns a digit of b to another and back until stopped, by calls of
-    write(digit, done), where done is set once it is to stop."""
+    """A writer that turns a digit of b to another and back, by calls of write(digit), from
+    when it is entered until it is left."""
 
     def __init__(self, write):
         self.write = write
@@ -79,7 +79,7 @@ class Toggler:
     def toggle(self):
         while not self.done.is_set():
             for digit in (TOGGLED, CONTENTS[TOGGLED_AT:TOGGLED_AT + 1]):
-                self.write(digit, self.done)
+                self.write(digit)
 
     def __enter__(self):
         self.thread.start()
@@ -98,7 +98,7 @@ def holding_writer(path):
     for page in range(0, len(CONTENTS), mmap.PAGESIZE):
         memory[page:page + mmap.PAGESIZE] = memory[page:page + mmap.PAGESIZE]
 
-    def write(digit, _done):
+    def write(digit):
         memory[TOGGLED_AT:TOGGLED_AT + 1] = digit
 
     def close():
@@ -112,7 +112,7 @@ def read_write_stdin(path):
     """Standard input opened for reading and writing (<>f), toggled through its own
     descriptor: no other open of the file for writing."""
     stdin = os.open(path, os.O_RDWR)
-    return stdin, lambda digit, _done: os.pwrite(stdin, digit, TOGGLED_AT), lambda: None, None
+    return stdin, lambda digit: os.pwrite(stdin, digit, TOGGLED_AT), lambda: None, None
 
 
 def not_own_file(path):
@@ -122,7 +122,7 @@ def not_own_file(path):
     os.chmod(path, 0o644)
     writer = []
 
-    def write(digit, _done):
+    def write(digit):
         if not writer:
             writer.append(os.open(path, os.O_WRONLY))
         os.pwrite(writer[0], digit, TOGGLED_AT)
@@ -134,7 +134,9 @@ def not_own_file(path):
     return os.open(path, os.O_RDONLY), write, close, "nobody"
 
 
-# Each cause: its name, how it is set up, and the error the lease is refused with.
+# Each cause: its name, how it is set up (given the file's path: standard input, the writer's
+# write of a digit, what closes the writer, the user to run the program as), and the error the
+# lease is refused with.
 CAUSES = [("a writer holding the file open and mapped before the run", holding_writer,
            "EAGAIN"),
           ("standard input opened for reading and writing (<>f)", read_write_stdin, "EAGAIN")]
