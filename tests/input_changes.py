@@ -46,7 +46,7 @@ def wanted_output(program):
 def stop_and_change(tracer, log, path, what):
     """Changes the file once the program has stopped, and lets it go on: true, or false where
     it never stopped."""
-    return while_stopped(tracer, log, lambda: change(path, what))
+    return while_stopped(tracer, log, lambda _pid: change(path, what))
 
 
 APPENDED_A = b"98765"

@@ -1,10 +1,13 @@
-"""What the tests that run a program under strace share."""
+"""What the tests that run a program under strace share: running it with a stop in the
+middle, and reading what the trace, the system's table of locks and the process tell."""
 
+import fcntl
 import os
 import signal
 import subprocess
 import threading
 import time
+from dataclasses import dataclass
 
 # What strace writes where its injection of SIGSTOP has stopped the program.
 STOPPED = b"--- stopped by SIGSTOP ---"
@@ -39,17 +42,18 @@ def writes_of(pid):
 
 
 def while_stopped(tracer, log, action):
-    """Waits until strace's log says that the program stopped, calls action, and lets the
-    program go on: true, or false where it never stopped. An action that opens or cuts a
-    file the program holds a lease on waits until the program gives the lease up, which a
-    stopped program cannot: such an action is let finish once the program goes on."""
+    """Waits until strace's log says that the program stopped, calls action with the
+    program's pid, and lets the program go on: true, or false where it never stopped. An
+    action that opens or cuts a file the program holds a lease on waits until the program
+    gives the lease up, which a stopped program cannot: such an action is let finish once
+    the program goes on."""
     deadline = time.monotonic() + 30
     while tracer.poll() is None and time.monotonic() < deadline:
         with open(log, "rb") as f:
             text = f.read()
         if STOPPED in text:
             pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
-            acting = threading.Thread(target=action)
+            acting = threading.Thread(target=action, args=(pid,))
             acting.start()
             acting.join(timeout=0.2)
             # Sent until the program goes on: a SIGCONT that comes before the stop has taken
@@ -65,3 +69,104 @@ def while_stopped(tracer, log, action):
             return True
         time.sleep(0.001)
     return False
+
+
+@dataclass
+class Traced:
+    """A run under strace: its status, standard error, standard output and strace's log."""
+    status: int
+    error: bytes
+    out: bytes
+    log: bytes
+
+    def write_sizes(self):
+        """The sizes that the write calls gave in turn. A write that the run's end cut short
+        shows "= ?": it wrote nothing known."""
+        results = [line.rsplit(b"= ", 1)[1].split()[0] for line in self.log.splitlines()
+                   if b" write(" in line and b"= " in line]
+        return [int(r) for r in results if r.isdigit()]
+
+    def lease_results(self):
+        """What each call asking for a read lease gave: "0" where it was granted, else
+        "-1 " and the error's name (fcntl traced)."""
+        return [" ".join(line.rsplit(b"= ", 1)[1].decode().split()[:2])
+                for line in self.log.splitlines() if b"F_SETLEASE, F_RDLCK" in line]
+
+
+def run_traced(command, stdin, stdout_kind, directory, *, trace="write,fcntl", stop_at=None,
+               action=None, user=None, preexec_fn=None):
+    """Runs command under strace with standard input the descriptor stdin and standard output
+    a new file ("file") or a pipe ("pipe"), in directory, which holds its files; where
+    stop_at is given, stops it at that write call (counted from 1) and calls action with its
+    pid there (while_stopped). user runs it as that user (strace -u), preexec_fn is called in
+    the child before strace starts."""
+    log = os.path.join(directory, "log")
+    with open(log, "xb"):
+        pass  # there to be read before strace first writes to it
+    strace = ["strace", "-f", "-qq", "-o", log, "-e", f"trace={trace}"]
+    if user is not None:
+        strace += ["-u", user]
+    if stop_at is not None:
+        strace += ["-e", f"inject=write:signal=SIGSTOP:when={stop_at}"]
+    out_path = os.path.join(directory, "out")
+    stdout = open(out_path, "xb") if stdout_kind == "file" else subprocess.PIPE
+    pieces = []
+    error = b""
+    with open(os.path.join(directory, "error"), "x+b") as error_file:
+        try:
+            with subprocess.Popen(strace + command, stdin=stdin, stdout=stdout,
+                                  stderr=error_file, env=traced_environment(),
+                                  start_new_session=True, preexec_fn=preexec_fn) as tracer:
+                reader = None
+                if stdout_kind == "pipe":
+                    reader = threading.Thread(target=lambda: pieces.append(tracer.stdout.read()))
+                    reader.start()
+                try:
+                    if stop_at is not None and not while_stopped(tracer, log, action):
+                        error = b"(never stopped) "
+                    tracer.wait(timeout=60)
+                finally:
+                    if tracer.poll() is None:
+                        os.killpg(tracer.pid, signal.SIGKILL)  # strace and the program
+                        error += b"(timed out) "
+                    if reader is not None:
+                        reader.join()
+        finally:
+            if stdout_kind == "file":
+                stdout.close()
+        error_file.seek(0)
+        error += error_file.read()
+    if stdout_kind == "file":
+        with open(out_path, "rb") as f:
+            out = f.read()
+    else:
+        out = b"".join(pieces)
+    with open(log, "rb") as f:
+        return Traced(tracer.returncode, error, out, f.read())
+
+
+def leases_on(path, pid):
+    """The lines of /proc/locks that show a lease of process pid on the file at path."""
+    status = os.stat(path)
+    file_id = f"{os.major(status.st_dev):02x}:{os.minor(status.st_dev):02x}:{status.st_ino}"
+    with open("/proc/locks", encoding="ascii") as f:
+        # "1: LEASE  ACTIVE    READ 1234 fe:00:5678 0 EOF": a waiter's lines show "->" first.
+        return [line.strip() for line in f
+                if line.split()[1:2] == ["LEASE"] and line.split()[4:6] == [str(pid), file_id]]
+
+
+def why_no_lease_here(directory):
+    """None where a file in directory can be leased here, else why not."""
+    path = os.path.join(directory, "lease_probe")
+    with open(path, "xb"):
+        pass
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+        return None
+    except OSError as error:
+        return f"the file system of {directory} grants no read lease ({error})"
+    finally:
+        os.close(fd)
+        os.remove(path)
