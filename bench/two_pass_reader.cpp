@@ -79,7 +79,9 @@ struct result {
 };
 
 // The two passes compiled for each width. g++ 12's target_clones cannot pick AVX-512 BW by
-// itself, so the processor is asked in main.
+// itself, so the processor is asked in main. Elsewhere than on x86 the baseline alone.
+#if defined(__x86_64__) || defined(__i386__)
+#define X86_WIDTHS 1
 [[gnu::target("avx512bw")]] result read_avx512(const unsigned char *p, std::size_t length)
 {
     return {all_digits<64>(p, length), sum_of_bytes<64>(p, length)};
@@ -89,6 +91,8 @@ struct result {
 {
     return {all_digits<32>(p, length), sum_of_bytes<32>(p, length)};
 }
+
+#endif
 
 result read_baseline(const unsigned char *p, std::size_t length)
 {
@@ -112,9 +116,10 @@ int main()
         return 1;
     }
     const auto *bytes = static_cast<const unsigned char *>(mapped);
-    __builtin_cpu_init();
     const char *width = "baseline";
     result r = {};
+#ifdef X86_WIDTHS
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512bw")) {
         width = "avx512bw";
         r = read_avx512(bytes, length);
@@ -124,6 +129,9 @@ int main()
     } else {
         r = read_baseline(bytes, length);
     }
+#else
+    r = read_baseline(bytes, length);
+#endif
     if (std::printf("%s: %s, %u\n", width, r.digits ? "digits" : "not only digits", r.sum) < 0 ||
         std::fclose(stdout) != 0) {
         std::perror("two_pass_reader: write");
