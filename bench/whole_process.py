@@ -17,7 +17,17 @@ input byte beyond the plain reader's peak and 4 MiB.
 With --pair A B, two commands (two builds of a program, or a program and cat) are timed in
 turn, A B A B ..., on the same operands, standard input and output, --runs pairs of them; the
 median of the pairs' ratios A/B is reported, with the least and the most: a drift of the
-machine's speed falls on both runs of a pair alike."""
+machine's speed falls on both runs of a pair alike. B may be `cat` (it then reads the input as
+the program does) or the two-pass reader (bench/two_pass_reader.cpp, built as
+build/release/bench/two_pass_reader), which maps a file on standard input and reads every
+byte twice at the widest width the processor has: the floor of a program that scans its
+input before it writes. In the table, --two-pass-reader adds it as a yardstick where standard
+input is the file.
+
+With --writer-holds-file, this script holds the input file open for writing during each run
+of the program (of A with --pair), so that the system will not hold it against writers for the
+program (a read lease is refused) and the program takes the way it reads a file it cannot hold.
+"""
 
 import argparse
 import os
@@ -54,24 +64,31 @@ def shell_line(command, path, stdin_kind, stdout_kind):
     return line + (" | cat >/dev/null" if stdout_kind == "pipe" else " >/dev/null")
 
 
-def run(command, path, stdin_kind, stdout_kind):
+def run(command, path, stdin_kind, stdout_kind, writer=False):
     """Wall time of one run of command, the pipes around it included. The whole pipeline is
     one shell command, so that each run starts one process from here: a child of a large
-    Python process is slower to start."""
-    start = time.perf_counter()
-    done = subprocess.run(["sh", "-c", shell_line(command, path, stdin_kind, stdout_kind)],
-                          check=False)
-    wall = time.perf_counter() - start
+    Python process is slower to start. With writer, the file is held open for writing by this
+    process throughout, opened before the run starts and closed after it ends, neither timed."""
+    held = os.open(path, os.O_WRONLY) if writer else None
+    try:
+        start = time.perf_counter()
+        done = subprocess.run(["sh", "-c", shell_line(command, path, stdin_kind, stdout_kind)],
+                              check=False)
+        wall = time.perf_counter() - start
+    finally:
+        if held is not None:
+            os.close(held)
     if done.returncode != 0:
         sys.exit(f"{' '.join(command)} failed on {path}")
     return wall
 
 
-def peak(command, path, stdin_kind, stdout_kind):
+def peak(command, path, stdin_kind, stdout_kind, writer=False):
     """The peak resident set size in bytes of command's process, as GNU time reports it, in a
     run of its own (not timed, as time's own start would count)."""
     with tempfile.NamedTemporaryFile() as report:
-        run([TIME, "-f", "%M", "-o", report.name] + command, path, stdin_kind, stdout_kind)
+        run([TIME, "-f", "%M", "-o", report.name] + command, path, stdin_kind, stdout_kind,
+            writer)
         return int(report.read().split()[-1]) * 1024
 
 
@@ -119,54 +136,64 @@ def exponent_list(text):
     return [int(item) for item in text.split(",")]
 
 
-def yardsticks(path, stdin_kind, reader):
+def yardsticks(path, stdin_kind, reader, two_pass):
     """The yardsticks for a run with this standard input, each a command and its input as
-    run() takes them: the plain reader under Wine, else cat and, from a pipe, cat | cat."""
+    run() takes them, or None where it does not apply: the plain reader under Wine, else cat,
+    cat | cat from a pipe, and the two-pass reader, if given, from the file."""
     if reader:
         return [(reader, path, stdin_kind)]
     lone = (["cat", path], os.devnull, "file")
-    return [lone, (["cat"], path, "pipe")] if stdin_kind == "pipe" else [lone]
+    floors = [lone, (["cat"], path, "pipe") if stdin_kind == "pipe" else None]
+    if two_pass:
+        floors.append((two_pass, path, "file") if stdin_kind == "file" else None)
+    return floors
 
 
-def measure(command, path, stdin_kind, stdout_kind, floors, runs, pause):
-    """The program's wall times, and the median of each yardstick's, timed in alternation
-    (A B A B ...) so that drift hits them all alike, each after a pause of pause seconds."""
+def measure(command, path, stdin_kind, stdout_kind, floors, runs, pause, writer):
+    """The program's wall times, and the median of each yardstick's (None where there is
+    none), timed in alternation (A B A B ...) so that drift hits them all alike, each after a
+    pause of pause seconds."""
     walls, floor_walls = [], [[] for _ in floors]
     for _ in range(runs):
         time.sleep(pause)
-        walls.append(run(command, path, stdin_kind, stdout_kind))
-        for times, (floor, source, floor_kind) in zip(floor_walls, floors):
-            time.sleep(pause)
-            times.append(run(floor, source, floor_kind, "null"))
-    return walls, [statistics.median(times) for times in floor_walls]
+        walls.append(run(command, path, stdin_kind, stdout_kind, writer))
+        for times, floor in zip(floor_walls, floors):
+            if floor:
+                time.sleep(pause)
+                times.append(run(floor[0], floor[1], floor[2], "null"))
+    return walls, [statistics.median(times) if times else None for times in floor_walls]
 
 
-def row(command, path, size, kind, reader, runs, pause, columns):
+def row(command, path, size, kind, reader, options, columns):
     """One line of the table for command on the input at path."""
     stdin_kind, stdout_kind = kind.split(":")
-    floors = yardsticks(path, stdin_kind, reader)
+    floors = yardsticks(path, stdin_kind, reader, options.two_pass)
+    writer = options.writer_holds_file
     # The untimed peak runs come first and warm the caches for the timed ones.
-    used = peak(command, path, stdin_kind, stdout_kind)
+    used = peak(command, path, stdin_kind, stdout_kind, writer)
     base = (peak(reader, path, stdin_kind, "null") if reader else 0) + (4 << 20)
-    walls, floor_medians = measure(command, path, stdin_kind, stdout_kind, floors, runs, pause)
+    walls, floor_medians = measure(command, path, stdin_kind, stdout_kind, floors,
+                                   options.runs, options.pause, writer)
     median = statistics.median(walls)
-    ratios = "".join(f"{floor:10.4f} {median / floor:10.2f} " for floor in floor_medians)
+    ratios = "".join(f"{floor:10.4f} {median / floor:10.2f} " if floor else
+                     f"{'-':>10} {'-':>10} " for floor in floor_medians)
     ratios += f"{'-':>10} {'-':>10} " * (columns - len(floor_medians))
     return (f"{stdin_kind:>6} {stdout_kind:>7} {median:9.4f} {min(walls):8.4f} "
             f"{max(walls):8.4f} {ratios}{used / 2**20:9.1f} {max(used - base, 0) / size:15.2f}")
 
 
-def pair_row(first, second, path, kind, runs, pause):
-    """One line of the table of --pair: the two commands timed in turn on the input at path."""
+def pair_row(first, second, path, kind, runs, pause, writer):
+    """One line of the table of --pair: the two commands timed in turn on the input at path,
+    the file held open for writing during the first's runs with writer."""
     stdin_kind, stdout_kind = kind.split(":")
     # Untimed runs first, which warm the caches for the timed ones and fail where a command does.
-    for command in (first, second):
-        run(command, path, stdin_kind, stdout_kind)
+    for command, held in ((first, writer), (second, False)):
+        run(command, path, stdin_kind, stdout_kind, held)
     walls = [[], []]
     for _ in range(runs):
-        for times, command in zip(walls, (first, second)):
+        for times, command, held in zip(walls, (first, second), (writer, False)):
             time.sleep(pause)
-            times.append(run(command, path, stdin_kind, stdout_kind))
+            times.append(run(command, path, stdin_kind, stdout_kind, held))
     ratios = [a / b for a, b in zip(*walls)]
     return (f"{stdin_kind:>6} {stdout_kind:>7} {runs:>6} {statistics.median(walls[0]):9.4f} "
             f"{statistics.median(walls[1]):9.4f} {statistics.median(ratios):8.3f} "
@@ -197,9 +224,18 @@ def main():
     parser.add_argument("--plain-reader", metavar="PATH", help="plain_reader.exe, if built")
     parser.add_argument("--pair", nargs=2, metavar=("A", "B"),
                         help="time commands A and B in turn instead, each a command line "
-                        "(e.g. 'build/release/bigadd/bigadd' 'cat'), under Wine with --wine; "
-                        "--runs is the number of pairs")
+                        "(e.g. 'build/release/bigadd/bigadd' 'cat', or the two-pass reader "
+                        "as B), under Wine with --wine; --runs is the number of pairs")
+    parser.add_argument("--two-pass-reader", dest="two_pass", metavar="PATH",
+                        help="in the table, a yardstick too where standard input is the file: "
+                        "the two-pass reader (build/release/bench/two_pass_reader)")
+    parser.add_argument("--writer-holds-file", action="store_true",
+                        help="hold the input file open for writing during each run of the "
+                        "program (of A with --pair), so that the system will not hold it for "
+                        "the program against writers")
     args = parser.parse_args()
+    if args.two_pass:
+        args.two_pass = [args.two_pass]
     if args.pair:
         return pair_main(args)
     if not os.access(TIME, os.X_OK):
@@ -216,7 +252,7 @@ def main():
     else:
         print("peak: the program's resident set size (GNU time), mapped file pages included; "
               "beyond: per input byte, past 4 MiB")
-    names = ["reader"] if args.wine else ["cat", "cat|cat"]
+    names = ["reader"] if args.wine else ["cat", "cat|cat"] + (["2pass"] if args.two_pass else [])
     print(f"{'n':>6} {'program':>9} {'stdin':>6} {'stdout':>7} {'median s':>9} {'min s':>8} "
           f"{'max s':>8} " + "".join(f"{name + ' s':>10} {'x ' + name:>10} " for name in names)
           + f"{'peak MiB':>9} {'beyond / input':>15}")
@@ -238,8 +274,7 @@ def main():
                 size = make_input(path, 10**exponent, exponent)
                 for name, command in programs.items():
                     for kind in args.kinds:
-                        figures = row(command, path, size, kind, reader, args.runs, args.pause,
-                                      len(names))
+                        figures = row(command, path, size, kind, reader, args, len(names))
                         print(f"10^{exponent:<3} {name:>9} {figures}", flush=True)
         finally:
             if started:
@@ -250,7 +285,9 @@ def pair_main(args):
     """--pair: the two commands timed in turn, and the medians of their ratios."""
     first, second = ((["wine"] if args.wine else []) + shlex.split(command)
                      for command in args.pair)
-    print(f"A: {shlex.join(first)}\nB: {shlex.join(second)}")
+    held = " (the file held open for writing by this script during its runs)"
+    print(f"A: {shlex.join(first)}{held if args.writer_holds_file else ''}\n"
+          f"B: {shlex.join(second)}")
     print(f"{'n':>6} {'stdin':>6} {'stdout':>7} {'pairs':>6} {'A s':>9} {'B s':>9} "
           f"{'A/B':>8} {'min':>8} {'max':>8}")
     with tempfile.TemporaryDirectory() as directory:
@@ -265,7 +302,8 @@ def pair_main(args):
             for exponent in args.exponents:
                 make_input(path, 10**exponent, exponent)
                 for kind in args.kinds:
-                    figures = pair_row(first, second, path, kind, args.runs, args.pause)
+                    figures = pair_row(first, second, path, kind, args.runs, args.pause,
+                                       args.writer_holds_file)
                     print(f"10^{exponent:<3} {figures}", flush=True)
         finally:
             if started:
