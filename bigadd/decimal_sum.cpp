@@ -63,9 +63,13 @@ outcome write_echo_line(const char *label, const operand_bytes &operand, std::FI
     if (std::fputs(label, out) < 0) {
         return {outcome::write_failed, errno};
     }
+    // Where the operand stays as it is, one write from where it lies, which its reader hands
+    // out whole: a write a block was a measurable part of a run (docs/benchmarks.md, "A file
+    // held against writers").
+    const std::size_t block = operand.prints == nullptr ? operand.length : print_block;
     operand_reader reader(operand, echo_room);
-    for (std::size_t p = 0; p < operand.length; p += print_block) {
-        const std::size_t count = std::min(print_block, operand.length - p);
+    for (std::size_t p = 0; p < operand.length; p += block) {
+        const std::size_t count = std::min(block, operand.length - p);
         const char *text = reader.read(p, count);
         if (reader.changed()) {
             return outcome::input_changed;

@@ -280,17 +280,18 @@ def main():
         no_lease = why_no_lease_here(directory)
         writers = [(w, leased) for w, leased in WRITERS if not (leased and no_lease)]
         for stdout_kind in STDOUTS:
-            stop_at = None
             for writer, leased in writers:
                 # A run left alone first, the writer there but writing nothing (or, for the
                 # one that would open the file during the run, not there): its output, and
-                # where its writes stand past the middle of the sum.
+                # where its writes stand past the middle of the sum, which for each writer's
+                # way of reading (a held file echoed in one write, checked copies a block at
+                # a time) is another write.
                 traced, _, _, _ = run(command, stdout_kind, writer, None, [], directory)
                 name = (f"standard output a {stdout_kind}, "
                         f"{'no writer' if leased else writer}, no change")
                 problems = (way_problems(traced, [], leased, False)
                             + problems_of(args.program, traced, old, old, False))
-                stop_at = stop_at or stop_write(args.program, traced.write_sizes())
+                stop_at = stop_write(args.program, traced.write_sizes())
                 if stop_at is None or stop_at == len(traced.write_sizes()):
                     problems.append(f"no write after the middle of the sum "
                                     f"({traced.write_sizes()})")

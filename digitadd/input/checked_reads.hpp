@@ -43,8 +43,8 @@ class operand_reader
   public:
     operand_reader(const operand_bytes &operand, char *room);
 
-    // The count bytes from position from of the operand, count at most print_block; valid
-    // until the next read.
+    // The count bytes from position from of the operand, count at most print_block where the
+    // operand has prints (any count where it has none); valid until the next read.
     const char *read(std::size_t from, std::size_t count);
 
     [[nodiscard]] bool changed() const { return changed_; }
