@@ -61,13 +61,15 @@ std::atomic<bool> io_ignored{false};
 
 // A writer's open or truncate of a leased file waits until the lease is given up, or until
 // the system's break time (45 s by default) has passed: it is given up here at once, and the
-// run, which may then read bytes of another version, ends as changed. The kernel's signal for
-// the lease names its descriptor; any other SIGIO (one sent by kill) is not ours to take, and
-// has the action it had. Only functions safe in a signal handler are called here.
-extern "C" void on_lease_break(int signal, siginfo_t *info, void * /*context*/)
+// run, which may then read bytes of another version, ends as changed. A lease being broken
+// reads as the type it is being broken to, no longer F_RDLCK; any other SIGIO (one sent by
+// kill) is not ours to take, and has the action it had. The system is asked rather than the
+// signal's si_fd believed, which qemu-user does not hand on to every target. Only functions
+// safe in a signal handler are called here.
+extern "C" void on_lease_break(int signal, siginfo_t * /*info*/, void * /*context*/)
 {
     const int fd = leased_fd.load();
-    if (info->si_code > 0 && info->si_fd == fd) {
+    if (fd >= 0 && fcntl(fd, F_GETLEASE) != F_RDLCK) {
         fcntl(fd, F_SETLEASE, F_UNLCK);
         lease_broken = true;
         return;
@@ -113,9 +115,7 @@ bool hold_against_writers(int fd)
     sigset_t io;
     sigemptyset(&io);
     sigaddset(&io, SIGIO);
-    // F_SETSIG to SIGIO itself, not 0, has the signal name the descriptor (si_fd).
-    if (sigaction(SIGIO, &lease, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &io, nullptr) != 0 ||
-        fcntl(fd, F_SETSIG, SIGIO) != 0) {
+    if (sigaction(SIGIO, &lease, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &io, nullptr) != 0) {
         return false;
     }
     // Refused while any process has the file open for writing or mapped shared and writable
