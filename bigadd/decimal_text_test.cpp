@@ -132,11 +132,11 @@ std::string add(const std::string &a, const std::string &b)
     return plain;
 }
 
-TEST(vector_width, the_best_is_supported_and_words_always_are)
+TEST(vector_width, the_best_is_supported_and_the_portable_one_always_is)
 {
-    EXPECT_TRUE(width_supported(vector_width::words));
+    EXPECT_TRUE(width_supported(vector_width::portable));
     EXPECT_TRUE(width_supported(best_width()));
-    EXPECT_EQ(width_for(wide_from - 1), vector_width::words);
+    EXPECT_EQ(width_for(wide_from - 1), vector_width::portable);
     EXPECT_EQ(width_for(wide_from), best_width());
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(width_supported(vector_width::sse2)); // what every build for x86 is made for
@@ -156,7 +156,7 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         if (width_supported(w)) {
             EXPECT_EQ(k.width, w);
         }
-        for (vector_width narrower = vector_width::words; narrower < w;
+        for (vector_width narrower = vector_width::portable; narrower < w;
              narrower = static_cast<vector_width>(static_cast<int>(narrower) + 1)) {
             EXPECT_TRUE(!width_supported(narrower) || k.width >= narrower);
         }
@@ -169,7 +169,7 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         bool all_digits = true;
         EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
     }
-    EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::words);
+    EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::portable);
     EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
 }
 
