@@ -69,12 +69,10 @@ template <typename adder> std::string add_with(adder add, std::string a, std::st
     return text;
 }
 
-// The fast form at width w, on the texts' lengths.
-auto from_the_right(vector_width w)
+// The sum from the right, on the texts' lengths: a loop over the bytes, at no vector width.
+void from_the_right(char *a, char *b, char *sum)
 {
-    return [w](char *a, char *b, char *sum) {
-        add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
-    };
+    add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
 bool is_all_digits(const std::string &text)
@@ -122,9 +120,9 @@ std::string add(const std::string &a, const std::string &b)
 {
     std::string plain = add_with(add_decimal_texts, a, b);
     EXPECT_EQ(made_and_written(a, b), plain) << "the sum as the program writes it differs";
+    EXPECT_EQ(add_with(from_the_right, a, b), plain) << "the sum from the right differs";
     for (const vector_width w : widths_here()) {
         SCOPED_TRACE(width_name(w));
-        EXPECT_EQ(add_with(from_the_right(w), a, b), plain) << "the fast form differs";
         if (is_all_digits(a) && is_all_digits(b)) {
             EXPECT_EQ(streamed(a, b, w), plain) << "the streamed sum differs";
         }
@@ -263,10 +261,7 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
         const std::string b = operand();
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string plain = add_with(add_decimal_texts, a, b);
-        for (const vector_width w : widths_here()) {
-            ASSERT_EQ(add_with(from_the_right(w), a, b), plain)
-                << width_name(w) << ": a=" << a << " b=" << b;
-        }
+        ASSERT_EQ(add_with(from_the_right, a, b), plain) << "a=" << a << " b=" << b;
     }
 }
 
@@ -407,7 +402,7 @@ TEST(write_run, tells_a_write_that_failed_once)
 #endif
 
 // Memory that runs out at any allocation of make_sum: each in turn fails, and the sum is not
-// made, for each way of adding that holds memory (the plain way, on copies, and the sum from
+// made, for each way of adding that holds memory (on copies, and the sum from
 // the right, into a buffer of its own); the streamed sum holds none.
 TEST(make_sum, tells_each_allocation_that_fails)
 {

@@ -18,7 +18,7 @@ template <typename L> KERNEL inline bool block_of_digits(const char *p)
 }
 
 // digit_kernels::leading_digit_bytes.
-KERNEL std::size_t leading_digit_bytes(const char *bytes, std::size_t count)
+KERNEL inline std::size_t leading_digit_bytes(const char *bytes, std::size_t count)
 {
     std::size_t done = 0;
     while (count - done >= digit_scan_block && block_of_digits<lanes>(bytes + done)) {
@@ -81,8 +81,8 @@ KERNEL inline std::size_t add_register_steps(const char *a, const char *b, std::
 
 // digit_kernels::add_digit_steps: the width's registers, then eight digits at a step below
 // the last whole register.
-KERNEL std::size_t add_digit_steps(const char *a, const char *b, std::size_t count, int &carry,
-                                   char *out)
+KERNEL inline std::size_t add_digit_steps(const char *a, const char *b, std::size_t count,
+                                          int &carry, char *out)
 {
     if (b == nullptr) {
         const std::size_t done = add_register_steps<false>(a, nullptr, count, carry, out);

@@ -17,9 +17,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+// A width by its name in the tests' names and messages.
+void PrintTo(vector_width w, std::ostream *os)
+{
+    *os << width_name(w);
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 namespace avx2_against_sse2
@@ -155,7 +162,7 @@ class kernels_at : public testing::TestWithParam<vector_width>
         }
         ASSERT_EQ(kernels_for(GetParam()).width, GetParam());
     }
-    const digit_kernels &kernels() const { return kernels_for(GetParam()); }
+    [[nodiscard]] static const digit_kernels &kernels() { return kernels_for(GetParam()); }
 };
 
 // Digits only, of every length up to a few registers and some longer, with b and without, a
@@ -167,7 +174,7 @@ TEST_P(kernels_at, add_digit_steps_as_the_rule_on_digits)
     for (std::size_t n = 0; n <= 200; ++n) {
         lengths.push_back(n);
     }
-    for (const std::size_t n : {255, 256, 257, 511, 1000, 4103}) {
+    for (const std::size_t n : {255U, 256U, 257U, 511U, 1000U, 4103U}) {
         lengths.push_back(n);
     }
     for (const std::size_t n : lengths) {
@@ -191,7 +198,7 @@ TEST_P(kernels_at, add_digit_steps_as_the_rule_on_digits)
 TEST_P(kernels_at, add_digit_steps_stop_before_a_byte_that_is_no_digit)
 {
     std::mt19937 random(34);
-    for (const std::size_t n : {7, 8, 9, 16, 33, 64, 65, 130, 200}) {
+    for (const std::size_t n : {7U, 8U, 9U, 16U, 33U, 64U, 65U, 130U, 200U}) {
         const std::vector<std::string> texts = digit_texts(n, random);
         for (std::size_t at = 0; at < n; ++at) {
             for (const char stranger : strangers) {
@@ -214,7 +221,7 @@ TEST_P(kernels_at, add_digit_steps_stop_before_a_byte_that_is_no_digit)
 
 TEST_P(kernels_at, leading_digit_bytes_stop_before_the_block_of_a_byte_that_is_no_digit)
 {
-    for (const std::size_t n : {0, 63, 64, 65, 127, 128, 300}) {
+    for (const std::size_t n : {0U, 63U, 64U, 65U, 127U, 128U, 300U}) {
         const std::string digits(n, '7');
         EXPECT_EQ(kernels().leading_digit_bytes(digits.data(), n), leading_digit_blocks(digits));
         for (std::size_t at = 0; at < n; ++at) {
