@@ -40,13 +40,18 @@ struct lanes_portable {
     }
     static lanes_portable max(const lanes_portable &x, const lanes_portable &y)
     {
-        return {{larger(x.part[0], y.part[0]), larger(x.part[1], y.part[1]),
-                 larger(x.part[2], y.part[2]), larger(x.part[3], y.part[3])}};
+        lanes_portable m;
+        for (int i = 0; i < 4; ++i) {
+            m.part[i] = x.part[i] > y.part[i] ? x.part[i] : y.part[i];
+        }
+        return m;
     }
     // Whether no lane of x is above the first lane of n.
     static bool none_above(const lanes_portable &x, const lanes_portable &n)
     {
-        const sixteen top = larger(larger(x.part[0], x.part[1]), larger(x.part[2], x.part[3]));
+        const sixteen top01 = x.part[0] > x.part[1] ? x.part[0] : x.part[1];
+        const sixteen top23 = x.part[2] > x.part[3] ? x.part[2] : x.part[3];
+        const sixteen top = top01 > top23 ? top01 : top23;
         const auto over = reinterpret_cast<sixteen>(top > n.part[0]);
         std::uint64_t halves[2];
         std::memcpy(halves, &over, sizeof halves);
@@ -64,7 +69,4 @@ struct lanes_portable {
         }
         return load(bytes);
     }
-
-  private:
-    static sixteen larger(const sixteen &x, const sixteen &y) { return x > y ? x : y; }
 };
