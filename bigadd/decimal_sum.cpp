@@ -16,8 +16,8 @@ namespace
 
 // Operands this long or shorter are added by the rule as given, on copies: at this length its
 // reversals and copies cost nothing worth measuring.
-constexpr std::size_t plain_length = 500;
-static_assert(plain_length <= print_block, "an operand of the rule is copied in one read");
+constexpr std::size_t on_copies_up_to = 500;
+static_assert(on_copies_up_to <= print_block, "an operand of the rule is copied in one read");
 
 // The rooms of the readers of the sum from the right and of the echo. Static, not on the
 // stack, which may be small; untouched where the operands are read where they lie.
@@ -102,8 +102,8 @@ outcome make_sum_with(const held_bytes &bytes, const token &a, const token &b, d
     sum.a = bytes.operand(a.begin, a.length);
     sum.b = bytes.operand(b.begin, b.length);
     const std::size_t n = std::max(a.length, b.length);
-    if (n <= plain_length) {
-        sum.way = adding::plain;
+    if (n <= on_copies_up_to) {
+        sum.way = adding::on_copies;
         bool changed = false;
         sum.a_copy = copy_text(sum.a, allocate, changed);
         sum.b_copy = copy_text(sum.b, allocate, changed);

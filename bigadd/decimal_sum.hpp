@@ -8,19 +8,19 @@
 #include <cstdio>
 
 // The ways of adding, which all give the same bytes:
-// - plain: both operands of at most 500 characters; copies of them, added by the rule as
+// - on_copies: both operands of at most 500 characters; copies of them, added by the rule as
 //   given, whose reversals cost nothing at that size, and echoed, so that the echo and the
 //   sum are of the same bytes;
 // - streamed: a longer one, both of digits only; the sum added from the top down as it is
 //   written, holding neither copies nor the sum;
 // - from_the_right: a longer one, and a character other than a digit in either; added from
 //   the right-hand ends into the sum's buffer, the operands read where they lie.
-enum class adding { plain, streamed, from_the_right };
+enum class adding { on_copies, streamed, from_the_right };
 
-// The run's sum, ready to be written: a and b as they are echoed and added (in the plain way,
+// The run's sum, ready to be written: a and b as they are echoed and added (on_copies:
 // copies of them), and the sum's text where it is not streamed.
 struct decimal_sum {
-    adding way = adding::plain;
+    adding way = adding::on_copies;
     operand_bytes a;
     operand_bytes b;
     char *text = nullptr;

@@ -70,7 +70,7 @@ template <typename adder> std::string add_with(adder add, std::string a, std::st
     return text;
 }
 
-// The sum from the right, on the texts' lengths.
+// The sum from the right, on the texts' lengths: a loop over the bytes, at no vector width.
 void from_the_right(char *a, char *b, char *sum)
 {
     add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
@@ -121,9 +121,9 @@ std::string add(const std::string &a, const std::string &b)
 {
     std::string plain = add_with(add_decimal_texts, a, b);
     EXPECT_EQ(made_and_written(a, b), plain) << "the sum as the program writes it differs";
+    EXPECT_EQ(add_with(from_the_right, a, b), plain) << "the sum from the right differs";
     for (const vector_width w : widths_here()) {
         SCOPED_TRACE(width_name(w));
-        EXPECT_EQ(add_with(from_the_right, a, b), plain) << "the fast form differs";
         if (is_all_digits(a) && is_all_digits(b)) {
             EXPECT_EQ(streamed(a, b, w), plain) << "the streamed sum differs";
         }
@@ -131,11 +131,11 @@ std::string add(const std::string &a, const std::string &b)
     return plain;
 }
 
-TEST(vector_width, the_best_is_supported_and_words_always_are)
+TEST(vector_width, the_best_is_supported_and_the_portable_one_always_is)
 {
-    EXPECT_TRUE(width_supported(vector_width::words));
+    EXPECT_TRUE(width_supported(vector_width::portable));
     EXPECT_TRUE(width_supported(best_width()));
-    EXPECT_EQ(width_for(wide_from - 1), vector_width::words);
+    EXPECT_EQ(width_for(wide_from - 1), vector_width::portable);
     EXPECT_EQ(width_for(wide_from), best_width());
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(width_supported(vector_width::sse2)); // what every build for x86 is made for
@@ -155,7 +155,7 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         if (width_supported(w)) {
             EXPECT_EQ(k.width, w);
         }
-        for (vector_width narrower = vector_width::words; narrower < w;
+        for (vector_width narrower = vector_width::portable; narrower < w;
              narrower = static_cast<vector_width>(static_cast<int>(narrower) + 1)) {
             EXPECT_TRUE(!width_supported(narrower) || k.width >= narrower);
         }
@@ -168,7 +168,7 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         bool all_digits = true;
         EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
     }
-    EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::words);
+    EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::portable);
     EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
 }
 
@@ -262,10 +262,7 @@ TEST(add_decimal_texts, fast_path_gives_the_bytes_of_the_plain_rule)
         const std::string b = operand();
         SCOPED_TRACE("run " + std::to_string(run));
         const std::string plain = add_with(add_decimal_texts, a, b);
-        for (const vector_width w : widths_here()) {
-            ASSERT_EQ(add_with(from_the_right, a, b), plain)
-                << width_name(w) << ": a=" << a << " b=" << b;
-        }
+        ASSERT_EQ(add_with(from_the_right, a, b), plain) << "a=" << a << " b=" << b;
     }
 }
 
@@ -406,7 +403,7 @@ TEST(write_run, tells_a_write_that_failed_once)
 #endif
 
 // Memory that runs out at any allocation of make_sum: each in turn fails, and the sum is not
-// made, for each way of adding that holds memory (the plain way, on copies, and the sum from
+// made, for each way of adding that holds memory (on copies, and the sum from
 // the right, into a buffer of its own); the streamed sum holds none.
 TEST(make_sum, tells_each_allocation_that_fails)
 {

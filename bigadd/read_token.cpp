@@ -5,6 +5,7 @@
 #include "digits/eight_digits.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -16,23 +17,25 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Tokens are scanned 64 bytes at a step, 16 at a time with the compiler's vector types or a
-// wider register where the processor has one (digit_kernels.hpp), as a test of every byte in
-// turn is many times slower (bench/). A block of digits only, as long operands are made of,
-// needs one test.
+// Tokens are scanned 64 bytes at a step, in vector registers (digit_kernels.hpp), as a test of
+// every byte in turn is many times slower (bench/). A block of digits only, as long operands
+// are made of, needs one test.
 constexpr std::size_t scan_block = digit_scan_block;
 
 // Whether the block at bytes holds a byte at or below ' ', as all white space and the zero
-// byte are.
+// byte are: sixteen at a time in the compiler's vector types.
 bool any_low(const char *bytes)
 {
+    using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
     sixteen_bytes low = {};
     for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
         sixteen_bytes v;
         std::memcpy(&v, bytes + i, sizeof v);
         low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
     }
-    return any_set(low);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &low, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 // text_end with the kernels given.
@@ -40,7 +43,7 @@ std::size_t text_end_with(const char *bytes, std::size_t p, std::size_t end, boo
                           const digit_kernels &kernels)
 {
     for (;;) {
-        p += kernels.digit_blocks(bytes + p, end - p);
+        p += kernels.leading_digit_bytes(bytes + p, end - p);
         if (end - p < scan_block) {
             break;
         }

@@ -15,14 +15,13 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Tokens are scanned 64 bytes at a step (digit_scan_block), 16 at a time with the compiler's
-// vector types or a wider register where the processor has one (digit_kernels.hpp), as a test
-// of every byte in turn is many times slower (bench/). A block of digits only, as long
-// operands are made of, needs one test.
+// Tokens are scanned 64 bytes at a step (digit_scan_block), in vector registers
+// (digit_kernels.hpp), as a test of every byte in turn is many times slower (bench/). A block of
+// digits only, as long operands are made of, needs one test.
 std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end,
                             const digit_kernels &kernels)
 {
-    p += kernels.digit_blocks(bytes + p, end - p);
+    p += kernels.leading_digit_bytes(bytes + p, end - p);
     return detail::digits_end_plain(bytes, p, end);
 }
 

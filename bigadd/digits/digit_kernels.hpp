@@ -13,7 +13,7 @@ struct digit_kernels {
     // How many bytes from bytes on, a whole number of blocks of digit_scan_block
     // (eight_digits.hpp) and at most count, are all '0' to '9': the scan stops before the
     // first block that holds another byte. Only the bytes' values are looked at.
-    std::size_t (*digit_blocks)(const char *bytes, std::size_t count);
+    std::size_t (*leading_digit_bytes)(const char *bytes, std::size_t count);
 
     // Adds count digits of a and of b (b null: as many '0') and the carry into the last of
     // them, 0 or 1, eight digits at a step from the right-hand end (a wider width takes a
@@ -27,10 +27,10 @@ struct digit_kernels {
 };
 
 // The set at width w where this processor has it (width_supported), else at the widest
-// narrower width it has: no kernel of a width the processor lacks is handed out. Words ask
-// the processor nothing. For tests and benchmarks to run each width.
+// narrower width it has: no kernel of a width the processor lacks is handed out. The
+// portable width asks the processor nothing. For tests and benchmarks to run each width.
 const digit_kernels &kernels_for(vector_width w);
 
-// The set for a job over count bytes: at width_for(count), so that small jobs stay with words
-// and never ask the processor; the set for long jobs is found once per run.
+// The set for a job over count bytes: at width_for(count), so that small jobs stay with the
+// portable width and never ask the processor; the set for long jobs is found once per run.
 const digit_kernels &kernels_for_count(std::size_t count);

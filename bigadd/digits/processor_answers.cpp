@@ -53,7 +53,7 @@ processor_answers ask(processor &p)
 
 width_set widths_allowed(const processor_answers &answers, bool registers_of_64_bits)
 {
-    width_set widths = width_bit(vector_width::words);
+    width_set widths = width_bit(vector_width::portable);
     if (answers.max_leaf < 1) {
         return widths;
     }

@@ -53,7 +53,7 @@ constexpr width_set width_bit(vector_width w)
     return 1U << static_cast<unsigned>(w);
 }
 
-// The widths that the answers allow: words always; SSE2 where the processor has it; AVX2
+// The widths that the answers allow: the portable one always; SSE2 where the processor has it; AVX2
 // and AVX-512 (F, BW and VBMI) where it has them and the system saves their registers.
 // AVX-512 needs registers_of_64_bits too: its 64-byte masks are 64-bit ones.
 width_set widths_allowed(const processor_answers &answers, bool registers_of_64_bits);

@@ -123,8 +123,8 @@ constexpr unsigned ice_lake_ebx =
 constexpr unsigned ice_lake_ecx = avx512vbmi | umip | avx512vbmi2 | gfni | vaes | vpclmulqdq |
                                   avx512vnni | avx512bitalg | avx512vpopcntdq | rdpid;
 
-constexpr width_set words = width_bit(vector_width::words);
-constexpr width_set up_to_sse2 = words | width_bit(vector_width::sse2);
+constexpr width_set portable = width_bit(vector_width::portable);
+constexpr width_set up_to_sse2 = portable | width_bit(vector_width::sse2);
 constexpr width_set up_to_avx2 = up_to_sse2 | width_bit(vector_width::avx2);
 constexpr width_set every_width = up_to_avx2 | width_bit(vector_width::avx512);
 

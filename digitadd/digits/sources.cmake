@@ -9,10 +9,5 @@ set(digits_sources
 )
 set(digits_test_sources
     digits/processor_answers_test.cpp
+    digits/digit_kernels_test.cpp
 )
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x86|i[3-6]86)$")
-    list(APPEND digits_sources
-        digits/digit_steps_x86.cpp
-        digits/digit_scan_x86.cpp
-    )
-endif()

@@ -48,7 +48,7 @@ width_set ask_this_processor()
 #else
 width_set ask_this_processor()
 {
-    return width_bit(vector_width::words);
+    return width_bit(vector_width::portable);
 }
 #endif
 
@@ -63,7 +63,7 @@ bool width_supported(vector_width w)
 vector_width best_width()
 {
     static const vector_width best = [] {
-        vector_width widest = vector_width::words;
+        vector_width widest = vector_width::portable;
         for (const vector_width w : all_widths) {
             if (width_supported(w)) {
                 widest = w;
@@ -76,14 +76,14 @@ vector_width best_width()
 
 vector_width width_for(std::size_t count)
 {
-    return count >= wide_from ? best_width() : vector_width::words;
+    return count >= wide_from ? best_width() : vector_width::portable;
 }
 
 const char *width_name(vector_width w)
 {
     switch (w) {
-    case vector_width::words:
-        return "words";
+    case vector_width::portable:
+        return "portable";
     case vector_width::sse2:
         return "sse2";
     case vector_width::avx2:
