@@ -109,7 +109,8 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     std::vector<char> block(std::size_t{1} << 16);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
+        benchmark::DoNotOptimize(
+            for_tests::write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
@@ -135,7 +136,7 @@ void text_end_benchmark(benchmark::State &state)
 }
 void text_end_plain_benchmark(benchmark::State &state)
 {
-    token_scan_benchmark<detail::text_end_plain>(state);
+    token_scan_benchmark<text_end_plain>(state);
 }
 
 // The token scan at each vector width, on a long token of digits.
@@ -146,7 +147,7 @@ void text_end_by_width_benchmark(benchmark::State &state)
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
         bool all_digits = true;
-        benchmark::DoNotOptimize(text_end(text.data(), 0, text.size(), all_digits, w));
+        benchmark::DoNotOptimize(for_tests::text_end(text.data(), 0, text.size(), all_digits, w));
         benchmark::DoNotOptimize(all_digits);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

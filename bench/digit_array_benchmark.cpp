@@ -69,7 +69,8 @@ void write_sum_streamed_benchmark(benchmark::State &state)
     std::vector<char> block(std::size_t{1} << 16);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
+        benchmark::DoNotOptimize(
+            for_tests::write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
@@ -108,7 +109,7 @@ void digits_end_benchmark(benchmark::State &state)
 }
 void digits_end_plain_benchmark(benchmark::State &state)
 {
-    token_scan_benchmark<detail::digits_end_plain>(state);
+    token_scan_benchmark<digits_end_plain>(state);
 }
 
 // The token scan at each vector width, on a long token of digits.
@@ -118,7 +119,7 @@ void digits_end_by_width_benchmark(benchmark::State &state)
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string text = random_digits(n, 1) + " ";
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(digits_end(text.data(), 0, text.size(), w));
+        benchmark::DoNotOptimize(for_tests::digits_end(text.data(), 0, text.size(), w));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -166,7 +166,7 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         add_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data());
         EXPECT_EQ(std::string(sum.data()), digit_by_digit(a, b));
         bool all_digits = true;
-        EXPECT_EQ(text_end(a.data(), 0, a.size(), all_digits, w), a.size());
+        EXPECT_EQ(for_tests::text_end(a.data(), 0, a.size(), all_digits, w), a.size());
     }
     EXPECT_EQ(kernels_for_count(wide_from - 1).width, vector_width::portable);
     EXPECT_EQ(kernels_for_count(wide_from).width, best_width());
@@ -340,8 +340,8 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const guarded_bytes gb(b, where);
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed({ga.data(), la}, {gb.data(), lb}, out.get(), w,
-                                                     block),
+                        ASSERT_EQ(for_tests::write_sum_streamed({ga.data(), la}, {gb.data(), lb},
+                                                                out.get(), w, block),
                                   outcome::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
@@ -375,8 +375,9 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                     changed[std::min(at, changed.size() - 1)] = stranger;
                     std::vector<char> block_of_sum(block);
                     const scratch_file out;
-                    EXPECT_EQ(write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
-                                                 out.get(), w, block_of_sum),
+                    EXPECT_EQ(for_tests::write_sum_streamed({a.data(), a.size()},
+                                                            {b.data(), b.size()}, out.get(), w,
+                                                            block_of_sum),
                               outcome::input_changed);
                     EXPECT_LE(out.contents().size(),
                               std::min(at, changed.size() - 1) / block * block);
@@ -474,8 +475,8 @@ TEST(write_run, tells_a_change_where_the_file_is_not_held)
         contents.append(" ").append(c.b).append("\n");
         std::string whole;
         ASSERT_EQ(run_after_a_change(contents, 0, "", make_and_write, whole), outcome::ok);
-        ASSERT_EQ(whole, "a:" + c.a + line_end + "b:" + c.b + line_end + "a+b:" +
-                             add_with(add_decimal_texts, c.a, c.b) + line_end);
+        ASSERT_EQ(whole, "a:" + c.a + line_end + "b:" + c.b + line_end +
+                             "a+b:" + add_with(add_decimal_texts, c.a, c.b) + line_end);
         std::vector<std::size_t> places = places_to_change(0, c.a.size());
         for (const std::size_t p : places_to_change(c.a.size() + 1, c.b.size())) {
             places.push_back(p);

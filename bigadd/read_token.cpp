@@ -53,14 +53,14 @@ std::size_t text_end_with(const char *bytes, std::size_t p, std::size_t end, boo
             p += scan_block;
         } else {
             // White space or a zero byte somewhere in this block: find it a byte at a time.
-            const std::size_t stop = detail::text_end_plain(bytes, p, p + scan_block, all_digits);
+            const std::size_t stop = text_end_plain(bytes, p, p + scan_block, all_digits);
             if (stop < p + scan_block) {
                 return stop;
             }
             p = stop;
         }
     }
-    return detail::text_end_plain(bytes, p, end, all_digits);
+    return text_end_plain(bytes, p, end, all_digits);
 }
 
 // Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
@@ -85,8 +85,7 @@ template <typename test> outcome skip(input &in, std::size_t start, std::size_t 
 
 } // namespace
 
-std::size_t detail::text_end_plain(const char *bytes, std::size_t p, std::size_t end,
-                                   bool &all_digits)
+std::size_t text_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits)
 {
     for (; p < end; ++p) {
         if (is_white_space(bytes[p]) || bytes[p] == '\0') {
@@ -102,8 +101,8 @@ std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &al
     return text_end_with(bytes, p, end, all_digits, kernels_for_count(end - p));
 }
 
-std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
-                     vector_width w)
+std::size_t for_tests::text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
+                                vector_width w)
 {
     return text_end_with(bytes, p, end, all_digits, kernels_for(w));
 }

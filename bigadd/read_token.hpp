@@ -32,13 +32,16 @@ outcome read_token(input &in, token &t);
 // wide ones.
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
 
-// The same with the kernels of width w (kernels_for: a width the processor lacks gives a
+// The same a byte at a time: the plain rule that text_end must equal, and takes where few
+// bytes are left.
+std::size_t text_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
+
+// What tests, fuzz targets and benchmarks may call besides the above; the program never
+// calls into for_tests.
+namespace for_tests
+{
+// text_end with the kernels of width w (kernels_for: a width the processor lacks gives a
 // narrower one): for tests to run every width.
 std::size_t text_end(const char *bytes, std::size_t p, std::size_t end, bool &all_digits,
                      vector_width w);
-
-namespace detail
-{
-// The same a byte at a time: the plain rule that text_end must equal, for tests.
-std::size_t text_end_plain(const char *bytes, std::size_t p, std::size_t end, bool &all_digits);
-} // namespace detail
+} // namespace for_tests

@@ -159,11 +159,11 @@ TEST(text_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             bool plain_digits = true;
-            EXPECT_EQ(detail::text_end_plain(bytes.data(), 0, length, plain_digits), length);
+            EXPECT_EQ(text_end_plain(bytes.data(), 0, length, plain_digits), length);
             EXPECT_EQ(plain_digits, length == 0 || last == '5');
             for (const vector_width w : widths_here()) {
                 bool fast_digits = true;
-                EXPECT_EQ(text_end(bytes.data(), 0, length, fast_digits, w), length)
+                EXPECT_EQ(for_tests::text_end(bytes.data(), 0, length, fast_digits, w), length)
                     << width_name(w);
                 EXPECT_EQ(fast_digits, plain_digits) << width_name(w);
             }
@@ -184,13 +184,14 @@ TEST(text_end, gives_the_end_of_the_plain_rule_at_every_width)
                 text[std::min(start + at, text.size() - 1)] = stranger;
                 bool plain_digits = true;
                 const std::size_t plain =
-                    detail::text_end_plain(text.data(), start, text.size(), plain_digits);
+                    text_end_plain(text.data(), start, text.size(), plain_digits);
                 for (const vector_width w : widths_here()) {
                     SCOPED_TRACE(std::string(width_name(w)) + ": from " + std::to_string(start) +
                                  ", byte " + std::to_string(static_cast<unsigned char>(stranger)) +
                                  " at " + std::to_string(at));
                     bool fast_digits = true;
-                    EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
+                    EXPECT_EQ(for_tests::text_end(text.data(), start, text.size(), fast_digits, w),
+                              plain);
                     EXPECT_EQ(fast_digits, plain_digits);
                 }
             }
@@ -207,13 +208,13 @@ TEST(text_end, gives_the_end_of_the_plain_rule_with_several_strangers)
         const std::string &text = runs[run];
         for (const std::size_t start : {0U, 1U, 31U}) {
             bool plain_digits = true;
-            const std::size_t plain =
-                detail::text_end_plain(text.data(), start, text.size(), plain_digits);
+            const std::size_t plain = text_end_plain(text.data(), start, text.size(), plain_digits);
             for (const vector_width w : widths_here()) {
                 SCOPED_TRACE(std::string(width_name(w)) + ": run " + std::to_string(run) +
                              " from " + std::to_string(start));
                 bool fast_digits = true;
-                EXPECT_EQ(text_end(text.data(), start, text.size(), fast_digits, w), plain);
+                EXPECT_EQ(for_tests::text_end(text.data(), start, text.size(), fast_digits, w),
+                          plain);
                 EXPECT_EQ(fast_digits, plain_digits);
             }
         }

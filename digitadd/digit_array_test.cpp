@@ -2,8 +2,8 @@
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
 #include "digits/streamed_sum.hpp"
-#include "streamed_sums.hpp"
 #include "read_token.hpp"
+#include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "unheld_changes.hpp"
 #include "vector_widths.hpp"
@@ -237,8 +237,8 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const guarded_bytes gb(b, where);
                         std::vector<char> block(std::size_t{1} << 16);
                         const scratch_file out;
-                        ASSERT_EQ(write_sum_streamed({ga.data(), la}, {gb.data(), lb}, out.get(), w,
-                                                     block),
+                        ASSERT_EQ(for_tests::write_sum_streamed({ga.data(), la}, {gb.data(), lb},
+                                                                out.get(), w, block),
                                   outcome::ok);
                         EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
                     }
@@ -272,8 +272,9 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                     for (const vector_width w : widths_here()) {
                         std::vector<char> block_of_sum(block);
                         const scratch_file streamed_out;
-                        EXPECT_EQ(write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
-                                                     streamed_out.get(), w, block_of_sum),
+                        EXPECT_EQ(for_tests::write_sum_streamed(
+                                      {a.data(), a.size()}, {b.data(), b.size()},
+                                      streamed_out.get(), w, block_of_sum),
                                   outcome::input_changed)
                             << width_name(w);
                         EXPECT_LE(streamed_out.contents().size(), where / block * block);

@@ -22,7 +22,7 @@ std::size_t digits_end_with(const char *bytes, std::size_t p, std::size_t end,
                             const digit_kernels &kernels)
 {
     p += kernels.leading_digit_bytes(bytes + p, end - p);
-    return detail::digits_end_plain(bytes, p, end);
+    return digits_end_plain(bytes, p, end);
 }
 
 // Moves p past the bytes that skipped holds for, reading more as it needs. None of the bytes
@@ -47,7 +47,7 @@ template <typename test> outcome skip(input &in, std::size_t start, std::size_t 
 
 } // namespace
 
-std::size_t detail::digits_end_plain(const char *bytes, std::size_t p, std::size_t end)
+std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end)
 {
     while (p < end && is_digit(bytes[p])) {
         ++p;
@@ -60,7 +60,7 @@ std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end)
     return digits_end_with(bytes, p, end, kernels_for_count(end - p));
 }
 
-std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w)
+std::size_t for_tests::digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w)
 {
     return digits_end_with(bytes, p, end, kernels_for(w));
 }

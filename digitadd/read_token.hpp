@@ -31,12 +31,15 @@ outcome read_token(input &in, token &t);
 // a short token before much text takes the wide ones.
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end);
 
-// The same with the kernels of width w (kernels_for: a width the processor lacks gives a
+// The same a byte at a time: the plain rule that digits_end must equal, and takes where few
+// bytes are left.
+std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end);
+
+// What tests, fuzz targets and benchmarks may call besides the above; the program never
+// calls into for_tests.
+namespace for_tests
+{
+// digits_end with the kernels of width w (kernels_for: a width the processor lacks gives a
 // narrower one): for tests to run every width.
 std::size_t digits_end(const char *bytes, std::size_t p, std::size_t end, vector_width w);
-
-namespace detail
-{
-// The same a byte at a time: the plain rule that digits_end must equal, for tests.
-std::size_t digits_end_plain(const char *bytes, std::size_t p, std::size_t end);
-} // namespace detail
+} // namespace for_tests

@@ -156,9 +156,10 @@ TEST(digits_end, reads_nothing_past_the_end)
             SCOPED_TRACE("length " + std::to_string(length) + " ending " + last);
             const guarded_bytes bytes(text);
             const std::size_t expected = length > 0 && last == 'x' ? length - 1 : length;
-            EXPECT_EQ(detail::digits_end_plain(bytes.data(), 0, length), expected);
+            EXPECT_EQ(digits_end_plain(bytes.data(), 0, length), expected);
             for (const vector_width w : widths_here()) {
-                EXPECT_EQ(digits_end(bytes.data(), 0, length, w), expected) << width_name(w);
+                EXPECT_EQ(for_tests::digits_end(bytes.data(), 0, length, w), expected)
+                    << width_name(w);
             }
         }
     }
@@ -175,9 +176,9 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_at_every_width)
             for (const char stranger : strangers) {
                 std::string text(start + std::size_t{3 * 64 + 2}, '8');
                 text[std::min(start + at, text.size() - 1)] = stranger;
-                const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
+                const std::size_t plain = digits_end_plain(text.data(), start, text.size());
                 for (const vector_width w : widths_here()) {
-                    EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
+                    EXPECT_EQ(for_tests::digits_end(text.data(), start, text.size(), w), plain)
                         << width_name(w) << ": from " << start << ", byte "
                         << static_cast<unsigned>(static_cast<unsigned char>(stranger)) << " at "
                         << at;
@@ -196,9 +197,9 @@ TEST(digits_end, gives_the_end_of_the_plain_rule_with_several_strangers)
     for (std::size_t run = 0; run < runs.size(); ++run) {
         const std::string &text = runs[run];
         for (const std::size_t start : {0U, 1U, 31U}) {
-            const std::size_t plain = detail::digits_end_plain(text.data(), start, text.size());
+            const std::size_t plain = digits_end_plain(text.data(), start, text.size());
             for (const vector_width w : widths_here()) {
-                EXPECT_EQ(digits_end(text.data(), start, text.size(), w), plain)
+                EXPECT_EQ(for_tests::digits_end(text.data(), start, text.size(), w), plain)
                     << width_name(w) << ": run " << run << " from " << start;
             }
         }

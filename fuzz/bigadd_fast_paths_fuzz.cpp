@@ -46,12 +46,11 @@ void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
         bool plain_digits = true;
-        const std::size_t plain =
-            detail::text_end_plain(bytes.data(), p, bytes.size(), plain_digits);
+        const std::size_t plain = text_end_plain(bytes.data(), p, bytes.size(), plain_digits);
         for (const vector_width w : all_widths) {
             bool fast_digits = true;
             if (width_supported(w) &&
-                (text_end(bytes.data(), p, bytes.size(), fast_digits, w) != plain ||
+                (for_tests::text_end(bytes.data(), p, bytes.size(), fast_digits, w) != plain ||
                  fast_digits != plain_digits)) {
                 std::abort();
             }
@@ -72,8 +71,8 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, streamed.get(), w,
-                               block) != outcome::ok ||
+        if (for_tests::write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
+                                          streamed.get(), w, block) != outcome::ok ||
             streamed.text() != plain.data()) {
             std::abort();
         }

@@ -21,9 +21,10 @@ namespace
 void compare_token_scans(const std::string &bytes)
 {
     for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
-        const std::size_t plain = detail::digits_end_plain(bytes.data(), p, bytes.size());
+        const std::size_t plain = digits_end_plain(bytes.data(), p, bytes.size());
         for (const vector_width w : all_widths) {
-            if (width_supported(w) && digits_end(bytes.data(), p, bytes.size(), w) != plain) {
+            if (width_supported(w) &&
+                for_tests::digits_end(bytes.data(), p, bytes.size(), w) != plain) {
                 std::abort();
             }
         }
@@ -43,8 +44,8 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             continue;
         }
         memory_output streamed;
-        if (write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, streamed.get(), w,
-                               block) != outcome::ok ||
+        if (for_tests::write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
+                                          streamed.get(), w, block) != outcome::ok ||
             streamed.text() != text) {
             std::abort();
         }

@@ -23,8 +23,8 @@ inline std::string streamed(const std::string &a, const std::string &b, vector_w
 {
     guarded_bytes block(std::string(block_size, '#'), where);
     const scratch_file out;
-    EXPECT_EQ(write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, out.get(), w,
-                                 {block.data(), block_size}),
+    EXPECT_EQ(for_tests::write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, out.get(),
+                                            w, {block.data(), block_size}),
               outcome::ok);
     return out.contents();
 }

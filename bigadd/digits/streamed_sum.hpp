@@ -19,8 +19,13 @@
 // kernels_for_count gives for the operands, a block of 64 KiB at a time.
 outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out);
 
-// The same with the kernels of width w (kernels_for: a width the processor lacks gives a
-// narrower one), writing each block into block, whose size, not zero and at most
+// What tests, fuzz targets and benchmarks may call besides the above; the program never
+// calls into for_tests.
+namespace for_tests
+{
+// write_sum_streamed with the kernels of width w (kernels_for: a width the processor lacks
+// gives a narrower one), writing each block into block, whose size, not zero and at most
 // print_block, is the block's: for tests to run every width and to bound what the sum writes.
 outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out,
                            vector_width w, std::span<char> block);
+} // namespace for_tests

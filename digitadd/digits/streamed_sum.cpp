@@ -182,8 +182,8 @@ outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::
     return write_blocks(sum, out, block);
 }
 
-outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out,
-                           vector_width w, std::span<char> block)
+outcome for_tests::write_sum_streamed(const operand_bytes &a, const operand_bytes &b,
+                                      std::FILE *out, vector_width w, std::span<char> block)
 {
     streamed_sum sum(a, b, kernels_for(w));
     return write_blocks(sum, out, block.first(std::min(block.size(), print_block)));
