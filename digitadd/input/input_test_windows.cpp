@@ -1,7 +1,7 @@
 // Tests of the input on Windows: bytes read as text mode gave them, the mapped view, and a
 // long input read as it comes, in the region and in the buffer.
-#include "failure.hpp"
 #include "digits/streamed_sum.hpp"
+#include "failure.hpp"
 #include "held_texts.hpp"
 #include "input.hpp"
 #include "read_token.hpp"
