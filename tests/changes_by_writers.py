@@ -50,8 +50,8 @@ from versions import Version, problems_of, tell
 
 # Long enough that the sum is written in many 64 KiB blocks; b the shorter, so that its
 # digits sit below a's top ones.
-A = digit_run(4_000_000, 31)
-B = digit_run(4_000_000 - 12_345, 32)
+A = digit_run(2_000_000, 31)
+B = digit_run(2_000_000 - 12_345, 32)
 CONTENTS = A + b" " + B + b"\n"
 N = len(A)  # digits of the sum (no carry out of the top: checked below)
 B_AT = len(A) + 1  # where b begins in the file
