@@ -17,7 +17,8 @@ enum class input_way {
                       // region past 2 MiB where the machine makes that pay
     read,             // read as it comes, into a buffer that doubles
     read_into_region, // read as it comes, into a region past 2 MiB whatever the machine
-    map_unheld,       // a regular file mapped and read through checked copies, held or not
+    map_unheld,       // a regular file mapped and read through checked copies, as where the
+                      // system will not hold it, whether or not it would
 };
 
 // Past this much, what is read as it comes goes into a region where that pays: one huge
