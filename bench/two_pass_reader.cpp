@@ -5,7 +5,13 @@
 // and compiled for AVX-512 BW (64 bytes at a step), AVX2 (32) and the build's baseline (16),
 // and the widest the processor has is taken. It writes one short line (the width, and what the
 // passes found), that they are not optimised away. Standard input must be a regular file.
+//
+// With --adds, the floor of a program that scans and then writes a sum: the first pass finds
+// where the first two runs of digits (a and b) end, and the second adds them byte to byte,
+// with no carries, for as many bytes as the shorter has, into a buffer of 64 KiB written
+// whenever it is full, as the programs write their sums.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -73,13 +79,79 @@ template <std::size_t width>
     return total;
 }
 
+// Where the run of digits that begins at from ends: the first byte past it, or length. A
+// step's lanes are told apart from zero as words, which the compiler keeps in the registers.
+template <std::size_t width>
+[[gnu::always_inline]] inline std::size_t digits_end(const unsigned char *p, std::size_t from,
+                                                     std::size_t length)
+{
+    std::size_t i = from;
+    for (; length - i >= width; i += width) {
+        bytes<width> v;
+        std::memcpy(&v, p + i, width);
+        const auto other = (bytes<width>)((v - '0') > 9);
+        std::uint64_t words[width / 8];
+        std::memcpy(words, &other, width);
+        std::uint64_t any = 0;
+        for (const std::uint64_t word : words) {
+            any |= word;
+        }
+        if (any != 0) {
+            break;
+        }
+    }
+    while (i < length && static_cast<unsigned char>(p[i] - '0') <= 9) {
+        ++i;
+    }
+    return i;
+}
+
+constexpr std::size_t block = std::size_t{1} << 16;
+
+// a and b added byte to byte, each lane less '0', count bytes, written a block at a time.
+template <std::size_t width>
+[[gnu::always_inline]] inline bool write_sums(const unsigned char *a, const unsigned char *b,
+                                              std::size_t count, unsigned char *out)
+{
+    for (std::size_t at = 0; at < count; at += block) {
+        const std::size_t length = count - at < block ? count - at : block;
+        std::size_t i = 0;
+        for (; length - i >= width; i += width) {
+            bytes<width> x;
+            bytes<width> y;
+            std::memcpy(&x, a + at + i, width);
+            std::memcpy(&y, b + at + i, width);
+            x = x + y - '0';
+            std::memcpy(out + i, &x, width);
+        }
+        for (; i < length; ++i) {
+            out[i] = static_cast<unsigned char>(a[at + i] + b[at + i] - '0');
+        }
+        if (std::fwrite(out, 1, length, stdout) != length) {
+            return false;
+        }
+    }
+    return true;
+}
+
 struct result {
     bool digits;
     unsigned sum;
 };
 
-// The two passes compiled for each width. g++ 12's target_clones cannot pick AVX-512 BW by
-// itself, so the processor is asked in main. Elsewhere than on x86 the baseline alone.
+// The two passes of --adds; false where a write failed.
+template <std::size_t width>
+[[gnu::always_inline]] inline bool scan_and_add(const unsigned char *p, std::size_t length,
+                                                unsigned char *out)
+{
+    const std::size_t a_end = digits_end<width>(p, 0, length);
+    const std::size_t b_begin = a_end < length ? a_end + 1 : length;
+    const std::size_t b_end = digits_end<width>(p, b_begin, length);
+    const std::size_t count = a_end < b_end - b_begin ? a_end : b_end - b_begin;
+    return write_sums<width>(p, p + b_begin, count, out);
+}
+
+// The passes compiled for each width; elsewhere than on x86 the baseline alone.
 #if defined(__x86_64__) || defined(__i386__)
 #define X86_WIDTHS 1
 [[gnu::target("avx512bw")]] result read_avx512(const unsigned char *p, std::size_t length)
@@ -92,6 +164,18 @@ struct result {
     return {all_digits<32>(p, length), sum_of_bytes<32>(p, length)};
 }
 
+[[gnu::target("avx512bw")]] bool add_avx512(const unsigned char *p, std::size_t length,
+                                            unsigned char *out)
+{
+    return scan_and_add<64>(p, length, out);
+}
+
+[[gnu::target("avx2")]] bool add_avx2(const unsigned char *p, std::size_t length,
+                                      unsigned char *out)
+{
+    return scan_and_add<32>(p, length, out);
+}
+
 #endif
 
 result read_baseline(const unsigned char *p, std::size_t length)
@@ -99,10 +183,45 @@ result read_baseline(const unsigned char *p, std::size_t length)
     return {all_digits<16>(p, length), sum_of_bytes<16>(p, length)};
 }
 
+bool add_baseline(const unsigned char *p, std::size_t length, unsigned char *out)
+{
+    return scan_and_add<16>(p, length, out);
+}
+
+// The passes at one width.
+struct way {
+    const char *width;
+    result (*read)(const unsigned char *p, std::size_t length);
+    bool (*add)(const unsigned char *p, std::size_t length, unsigned char *out);
+};
+
+// g++ 12's target_clones cannot pick AVX-512 BW by itself, so the processor is asked here.
+way widest()
+{
+#ifdef X86_WIDTHS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw")) {
+        return {"avx512bw", read_avx512, add_avx512};
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        return {"avx2", read_avx2, add_avx2};
+    }
+#endif
+    return {"baseline", read_baseline, add_baseline};
+}
+
+// --adds's block, off the stack.
+unsigned char sums[block];
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const bool adds = argc == 2 && std::strcmp(argv[1], "--adds") == 0;
+    if (argc > 1 && !adds) {
+        std::fputs("usage: two_pass_reader [--adds] <FILE\n", stderr);
+        return 1;
+    }
     struct stat status = {};
     if (fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) {
         std::fputs("two_pass_reader: standard input is not a regular file of some bytes\n", stderr);
@@ -116,24 +235,16 @@ int main()
         return 1;
     }
     const auto *bytes = static_cast<const unsigned char *>(mapped);
-    const char *width = "baseline";
-    result r = {};
-#ifdef X86_WIDTHS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw")) {
-        width = "avx512bw";
-        r = read_avx512(bytes, length);
-    } else if (__builtin_cpu_supports("avx2")) {
-        width = "avx2";
-        r = read_avx2(bytes, length);
+    const way w = widest();
+    bool written = false;
+    if (adds) {
+        written = w.add(bytes, length, sums);
     } else {
-        r = read_baseline(bytes, length);
+        const result r = w.read(bytes, length);
+        written = std::printf("%s: %s, %u\n", w.width, r.digits ? "digits" : "not only digits",
+                              r.sum) >= 0;
     }
-#else
-    r = read_baseline(bytes, length);
-#endif
-    if (std::printf("%s: %s, %u\n", width, r.digits ? "digits" : "not only digits", r.sum) < 0 ||
-        std::fclose(stdout) != 0) {
+    if (!written || std::fclose(stdout) != 0) {
         std::perror("two_pass_reader: write");
         return 1;
     }

@@ -21,8 +21,10 @@ machine's speed falls on both runs of a pair alike. B may be `cat` (it then read
 the program does) or the two-pass reader (bench/two_pass_reader.cpp, built as
 build/release/bench/two_pass_reader), which maps a file on standard input and reads every
 byte twice at the widest width the processor has: the floor of a program that scans its
-input before it writes. In the table, --two-pass-reader adds it as a yardstick where standard
-input is the file.
+input before it writes; as 'PATH --adds' it also writes a's and b's bytes added byte to
+byte, no carries, 64 KiB at a time: the floor of a program that scans and then writes its
+sum. In the table, --two-pass-reader adds the reader as a yardstick where standard input is
+the file.
 
 With --writer-holds-file, this script holds the input file open for writing during each run
 of the program (of A with --pair), so that the system will not hold it against writers for the
