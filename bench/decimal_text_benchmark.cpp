@@ -16,14 +16,6 @@
 namespace
 {
 
-// The sum from the right of la bytes at a and lb at b, read where they lie.
-void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
-{
-    operand_reader ra({a, la}, nullptr);
-    operand_reader rb({b, lb}, nullptr);
-    add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
-}
-
 void reverse_text_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
@@ -51,7 +43,7 @@ template <void (*add)(char *, char *, char *)> void add_benchmark(benchmark::Sta
 
 void from_the_right(char *a, char *b, char *sum)
 {
-    add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
+    for_tests::add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
 // The rule and its fast form on what the program sends the fast form: long operands, and

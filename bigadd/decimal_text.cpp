@@ -116,3 +116,11 @@ void add_decimal_texts_from_the_right(operand_reader &a, std::size_t la, operand
         sum[n] = '\0';
     }
 }
+
+void for_tests::add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b,
+                                                 std::size_t lb, char *sum)
+{
+    operand_reader ra({a, la}, nullptr);
+    operand_reader rb({b, lb}, nullptr);
+    ::add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
+}

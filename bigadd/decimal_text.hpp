@@ -23,3 +23,12 @@ void add_decimal_texts(char *a, char *b, char *sum);
 // that are not the scan's.
 void add_decimal_texts_from_the_right(operand_reader &a, std::size_t la, operand_reader &b,
                                       std::size_t lb, char *sum);
+
+// What tests, fuzz targets and benchmarks may call besides the above; the program never
+// calls into for_tests.
+namespace for_tests
+{
+// The same on la bytes at a and lb at b, read where they lie.
+void add_decimal_texts_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb,
+                                      char *sum);
+} // namespace for_tests

@@ -22,14 +22,6 @@
 namespace
 {
 
-// The sum from the right of la bytes at a and lb at b, read where they lie.
-void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
-{
-    operand_reader ra({a, la}, nullptr);
-    operand_reader rb({b, lb}, nullptr);
-    add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
-}
-
 struct addition {
     std::string a;
     std::string b;
@@ -73,7 +65,7 @@ template <typename adder> std::string add_with(adder add, std::string a, std::st
 // The sum from the right, on the texts' lengths: a loop over the bytes, at no vector width.
 void from_the_right(char *a, char *b, char *sum)
 {
-    add_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
+    for_tests::add_decimal_texts_from_the_right(a, std::strlen(a), b, std::strlen(b), sum);
 }
 
 bool is_all_digits(const std::string &text)
@@ -163,7 +155,8 @@ TEST(kernels_for, hands_out_no_width_the_processor_lacks)
         const std::string b(300, '2');
         EXPECT_EQ(streamed(a, b, w), digit_by_digit(a, b));
         std::vector<char> sum(a.size() + 2);
-        add_from_the_right(a.data(), a.size(), b.data(), b.size(), sum.data());
+        for_tests::add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(),
+                                                    sum.data());
         EXPECT_EQ(std::string(sum.data()), digit_by_digit(a, b));
         bool all_digits = true;
         EXPECT_EQ(for_tests::text_end(a.data(), 0, a.size(), all_digits, w), a.size());
@@ -348,7 +341,8 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         a[la / 2] = 'x';
                         const guarded_bytes gx(a, where);
                         std::vector<char> sum(std::max(la, lb) + 2);
-                        add_from_the_right(gx.data(), la, gb.data(), lb, sum.data());
+                        for_tests::add_decimal_texts_from_the_right(gx.data(), la, gb.data(), lb,
+                                                                    sum.data());
                         EXPECT_EQ(std::string(sum.data()), add_with(add_decimal_texts, a, b));
                     }
                 }

@@ -5,7 +5,6 @@
 #include "digits/eight_digits.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace
@@ -26,16 +25,13 @@ constexpr std::size_t scan_block = digit_scan_block;
 // byte are: sixteen at a time in the compiler's vector types.
 bool any_low(const char *bytes)
 {
-    using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
     sixteen_bytes low = {};
     for (std::size_t i = 0; i < scan_block; i += sizeof(sixteen_bytes)) {
         sixteen_bytes v;
         std::memcpy(&v, bytes + i, sizeof v);
         low |= reinterpret_cast<sixteen_bytes>(v <= ' ');
     }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &low, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+    return any_set(low);
 }
 
 // text_end with the kernels given.

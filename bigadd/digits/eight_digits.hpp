@@ -1,4 +1,5 @@
-// Decimal digit characters one at a time and eight to a 64-bit word: tested and added.
+// Decimal digit characters one at a time, eight to a 64-bit word, sixteen to a vector: tested
+// and added.
 #pragma once
 
 #include <bit>
@@ -16,6 +17,18 @@ constexpr std::uint64_t zero_chars = 0x30 * ones; // eight '0'
 
 // The bytes the token scan takes at a step, as its callers step too.
 constexpr std::size_t digit_scan_block = 64;
+
+// Sixteen bytes in the compiler's vector type, which needs no target on any processor.
+using sixteen_bytes = unsigned char __attribute__((vector_size(16)));
+
+// Whether any byte of v is not zero. (Vectors go by reference: returned or passed by value,
+// they have no fixed calling convention on every target.)
+inline bool any_set(const sixteen_bytes &v)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
 
 // Eight characters as a word with the rightmost, the least significant, in its low byte,
 // so that carries run upward as in any binary addition.

@@ -13,8 +13,7 @@
 struct lanes_portable {
     static constexpr unsigned count = 64;
     static constexpr bool adds_in_words = true;
-    using sixteen = unsigned char __attribute__((vector_size(16)));
-    sixteen part[4];
+    sixteen_bytes part[4];
 
     static lanes_portable load(const char *p)
     {
@@ -25,7 +24,7 @@ struct lanes_portable {
     static void store(char *p, const lanes_portable &x) { std::memcpy(p, x.part, sizeof x.part); }
     static lanes_portable splat(char c)
     {
-        const sixteen s = sixteen{} + static_cast<unsigned char>(c);
+        const sixteen_bytes s = sixteen_bytes{} + static_cast<unsigned char>(c);
         return {{s, s, s, s}};
     }
     static lanes_portable add(const lanes_portable &x, const lanes_portable &y)
@@ -49,13 +48,10 @@ struct lanes_portable {
     // Whether no lane of x is above the first lane of n.
     static bool none_above(const lanes_portable &x, const lanes_portable &n)
     {
-        const sixteen top01 = x.part[0] > x.part[1] ? x.part[0] : x.part[1];
-        const sixteen top23 = x.part[2] > x.part[3] ? x.part[2] : x.part[3];
-        const sixteen top = top01 > top23 ? top01 : top23;
-        const auto over = reinterpret_cast<sixteen>(top > n.part[0]);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &over, sizeof halves);
-        return (halves[0] | halves[1]) == 0;
+        const sixteen_bytes top01 = x.part[0] > x.part[1] ? x.part[0] : x.part[1];
+        const sixteen_bytes top23 = x.part[2] > x.part[3] ? x.part[2] : x.part[3];
+        const sixteen_bytes top = top01 > top23 ? top01 : top23;
+        return !any_set(reinterpret_cast<sixteen_bytes>(top > n.part[0]));
     }
     // The digits of the pairs s (each lane a digit of a plus one of b, 0 to 18) with c carried
     // into the rightmost lane, eight lanes to a word from the right; c becomes the carry out

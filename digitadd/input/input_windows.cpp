@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <io.h>
@@ -164,8 +165,9 @@ bool hold_against_writers(int fd)
     // A handle that cannot be opened again (Wine's, for a file the Unix shell redirected) may
     // still have a name to open it by. Static, not on the stack: the longest path is 64 KiB.
     static wchar_t path[32768];
-    const DWORD length = GetFinalPathNameByHandleW(input, path, 32768, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= 32768) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(input, path, std::size(path), FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= std::size(path)) {
         return false;
     }
     held = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
