@@ -1,4 +1,5 @@
 // bigadd's fast paths against the plain rules they stand in for, on operands from the input.
+#include "checked_operands.hpp"
 #include "crc_ways.hpp"
 #include "ctrl_z_searches.hpp"
 #include "decimal_text.hpp"
@@ -18,15 +19,10 @@
 namespace
 {
 
-// The sum from the right of la bytes at a and lb at b, read where they lie.
-void add_from_the_right(const char *a, std::size_t la, const char *b, std::size_t lb, char *sum)
-{
-    operand_reader ra({a, la}, nullptr);
-    operand_reader rb({b, lb}, nullptr);
-    add_decimal_texts_from_the_right(ra, la, rb, lb, sum);
-}
+// The rooms of the readers of the sum from the right through checked copies.
+char rooms[2][reader_room];
 
-void compare_decimal_texts(std::string a, std::string b)
+void compare_decimal_texts(std::string a, std::string b, std::size_t shift)
 {
     std::replace(a.begin(), a.end(), '\0', '0'); // texts end at their terminator
     std::replace(b.begin(), b.end(), '\0', '0');
@@ -36,9 +32,28 @@ void compare_decimal_texts(std::string a, std::string b)
     const std::string b_before = b;
     add_decimal_texts(a.data(), b.data(), plain.data());
     std::vector<char> right(room + 1, '#');
-    add_from_the_right(a.data(), a.size(), b.data(), b.size(), right.data());
+    for_tests::add_decimal_texts_from_the_right(a.data(), a.size(), b.data(), b.size(),
+                                                right.data());
     if (plain != right || a != a_before || b != b_before) {
         std::abort();
+    }
+    // Read through checked copies of the blocks they lie in: the same sum, no change told;
+    // and once a byte is changed after the prints, the change told.
+    checked_operands checked(a, b, shift);
+    for (const bool changed : {false, true}) {
+        if (changed) {
+            if (a.empty() && b.empty()) {
+                return;
+            }
+            checked.change(shift % (a.size() + b.size()));
+        }
+        operand_reader ra(checked.a(), rooms[0]);
+        operand_reader rb(checked.b(), rooms[1]);
+        std::vector<char> copies(room + 1, '#');
+        add_decimal_texts_from_the_right(ra, a.size(), rb, b.size(), copies.data());
+        if ((ra.changed() || rb.changed()) != changed || (!changed && copies != plain)) {
+            std::abort();
+        }
     }
 }
 
@@ -58,7 +73,7 @@ void compare_token_scans(const std::string &bytes)
     }
 }
 
-void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes)
+void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes, std::size_t shift)
 {
     std::string a = digits_of(a_bytes);
     std::string b = digits_of(b_bytes);
@@ -77,6 +92,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             std::abort();
         }
     }
+    compare_checked_sum(a, b, shift, plain.data(), block);
 }
 
 } // namespace
@@ -90,9 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t split = std::min<std::size_t>(rest.size(), data[0] * 256U + data[1]);
     const std::string a = rest.substr(0, split);
     const std::string b = rest.substr(split);
-    compare_decimal_texts(a, b);
+    // Where the operands begin before the end of their blocks, for the reads through checked
+    // copies.
+    const std::size_t shift = 1 + size % 61;
+    compare_decimal_texts(a, b, shift);
     compare_token_scans(rest);
-    compare_streamed_sum(a, b);
+    compare_streamed_sum(a, b, shift);
     compare_ctrl_z_searches(rest);
     compare_crc_ways(rest);
     return 0;

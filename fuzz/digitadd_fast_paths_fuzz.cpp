@@ -1,4 +1,5 @@
 // digitadd's fast paths against the plain rules they stand in for, on operands from the input.
+#include "checked_operands.hpp"
 #include "crc_ways.hpp"
 #include "ctrl_z_searches.hpp"
 #include "digit_array.hpp"
@@ -31,7 +32,7 @@ void compare_token_scans(const std::string &bytes)
     }
 }
 
-void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes)
+void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes, std::size_t shift)
 {
     const std::string a = digits_of(a_bytes);
     const std::string b = digits_of(b_bytes);
@@ -50,6 +51,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
             std::abort();
         }
     }
+    compare_checked_sum(a, b, shift, text, block);
     if (a.size() < digit_array_elements && b.size() < digit_array_elements) {
         memory_output rule;
         if (write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), rule.get()) !=
@@ -71,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t split = std::min<std::size_t>(rest.size(), data[0] * 256U + data[1]);
     const std::string a = rest.substr(0, split);
     const std::string b = rest.substr(split);
+    // Where the operands begin before the end of their blocks, for the reads through checked
+    // copies.
+    const std::size_t shift = 1 + size % 61;
     compare_token_scans(rest);
-    compare_streamed_sum(a, b);
+    compare_streamed_sum(a, b, shift);
     compare_ctrl_z_searches(rest);
     compare_crc_ways(rest);
     return 0;
