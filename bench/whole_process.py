@@ -32,6 +32,7 @@ program (a read lease is refused) and the program takes the way it reads a file 
 """
 
 import argparse
+import contextlib
 import os
 import random
 import shlex
@@ -258,29 +259,36 @@ def main():
     print(f"{'n':>6} {'program':>9} {'stdin':>6} {'stdout':>7} {'median s':>9} {'min s':>8} "
           f"{'max s':>8} " + "".join(f"{name + ' s':>10} {'x ' + name:>10} " for name in names)
           + f"{'peak MiB':>9} {'beyond / input':>15}")
-    with tempfile.TemporaryDirectory() as directory:
-        started = False
-        try:
-            reader = None
-            if args.wine:
-                # A scratch prefix is this run's alone, and its server is stopped at the end; a
-                # prefix given may be another run's too, which a stop would end the programs of.
-                log = os.path.join(directory, "wine-start.log")
-                if args.wine_prefix is None:
-                    started = start_wine(os.path.join(directory, "wineprefix"), log, "-p")
-                else:
-                    started = start_wine(os.path.abspath(args.wine_prefix), log, "-p60")
-                reader = ["wine", args.plain_reader or build_plain_reader(directory)]
-            path = os.path.join(directory, "input")
-            for exponent in args.exponents:
-                size = make_input(path, 10**exponent, exponent)
-                for name, command in programs.items():
-                    for kind in args.kinds:
-                        figures = row(command, path, size, kind, reader, args, len(names))
-                        print(f"10^{exponent:<3} {name:>9} {figures}", flush=True)
-        finally:
-            if started:
-                subprocess.run(["wineserver", "-k"], check=False)
+    with tempfile.TemporaryDirectory() as directory, wine_server(args, directory):
+        reader = None
+        if args.wine:
+            reader = ["wine", args.plain_reader or build_plain_reader(directory)]
+        path = os.path.join(directory, "input")
+        for exponent in args.exponents:
+            size = make_input(path, 10**exponent, exponent)
+            for name, command in programs.items():
+                for kind in args.kinds:
+                    figures = row(command, path, size, kind, reader, args, len(names))
+                    print(f"10^{exponent:<3} {name:>9} {figures}", flush=True)
+
+
+@contextlib.contextmanager
+def wine_server(args, directory):
+    """With --wine, a running wineserver for the programs, stopped at the end where this
+    started it. A scratch prefix is this run's alone, and its server is stopped at the end; a
+    prefix given may be another run's too, which a stop would end the programs of."""
+    started = False
+    try:
+        if args.wine:
+            log = os.path.join(directory, "wine-start.log")
+            if args.wine_prefix is None:
+                started = start_wine(os.path.join(directory, "wineprefix"), log, "-p")
+            else:
+                started = start_wine(os.path.abspath(args.wine_prefix), log, "-p60")
+        yield
+    finally:
+        if started:
+            subprocess.run(["wineserver", "-k"], check=False)
 
 
 def pair_main(args):
@@ -292,24 +300,14 @@ def pair_main(args):
           f"B: {shlex.join(second)}")
     print(f"{'n':>6} {'stdin':>6} {'stdout':>7} {'pairs':>6} {'A s':>9} {'B s':>9} "
           f"{'A/B':>8} {'min':>8} {'max':>8}")
-    with tempfile.TemporaryDirectory() as directory:
-        started = False
-        try:
-            if args.wine:
-                log = os.path.join(directory, "wine-start.log")
-                prefix = args.wine_prefix or os.path.join(directory, "wineprefix")
-                started = start_wine(os.path.abspath(prefix), log,
-                                     "-p" if args.wine_prefix is None else "-p60")
-            path = os.path.join(directory, "input")
-            for exponent in args.exponents:
-                make_input(path, 10**exponent, exponent)
-                for kind in args.kinds:
-                    figures = pair_row(first, second, path, kind, args.runs, args.pause,
-                                       args.writer_holds_file)
-                    print(f"10^{exponent:<3} {figures}", flush=True)
-        finally:
-            if started:
-                subprocess.run(["wineserver", "-k"], check=False)
+    with tempfile.TemporaryDirectory() as directory, wine_server(args, directory):
+        path = os.path.join(directory, "input")
+        for exponent in args.exponents:
+            make_input(path, 10**exponent, exponent)
+            for kind in args.kinds:
+                figures = pair_row(first, second, path, kind, args.runs, args.pause,
+                                   args.writer_holds_file)
+                print(f"10^{exponent:<3} {figures}", flush=True)
     return 0
 
 
