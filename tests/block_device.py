@@ -14,6 +14,7 @@ import sys
 import tempfile
 
 from session import session
+from tracing import tell
 
 DEVICE_SIZE = 4096
 INPUT = b"12 34\nrest of the device\n".ljust(DEVICE_SIZE, b"\n")
@@ -68,9 +69,7 @@ def main():
     if offset != DEVICE_SIZE:
         problems.append(f"the device's offset is {offset}, expected {DEVICE_SIZE}, where "
                         f"the read stopped, as for a pipe")
-    print(f"{'FAIL' if problems else 'ok  '} a loop device of {DEVICE_SIZE} bytes")
-    for problem in problems:
-        print("  " + problem)
+    tell(f"a loop device of {DEVICE_SIZE} bytes", problems)
     print(f"{0 if problems else 1} passed, {1 if problems else 0} failed")
     return 1 if problems else 0
 

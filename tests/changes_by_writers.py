@@ -45,8 +45,9 @@ import tempfile
 
 from cases import digit_run
 from session import PROMPT_A, PROMPT_B
-from tracing import leases_on, run_traced, why_no_lease_here, why_strace_cannot_trace
-from versions import Version, problems_of, tell
+from tracing import (lease_granted, lease_refused, leases_on, run_traced, tell, why_no_lease_here,
+                     why_strace_cannot_trace)
+from versions import Version, changed_line, dirty_pages, problems_of, scratch_file
 
 # Long enough that the sum is written in many 64 KiB blocks; b the shorter, so that its
 # digits sit below a's top ones.
@@ -153,10 +154,16 @@ CHANGES += [("3 adjacent digits permuted, 213 made 132, at a place already summe
 
 STDOUTS = ["file", "pipe"]
 
-# Each writer: its name, and whether the program holds a lease while it writes.
-WRITERS = [("a writer mapping the file before the run", False),
-           ("a writer holding the file open before the run", False),
-           ("a writer opening the file during the run", True)]
+# Each writer: its kind, which the runs go by, and its name.
+WRITERS = [("mapped", "a writer mapping the file before the run"),
+           ("open before", "a writer holding the file open before the run"),
+           ("open during", "a writer opening the file during the run")]
+
+
+def lease_held(kind):
+    """Whether the program holds a lease while the writer of kind writes: only a writer that
+    opens the file during the run finds the file leased."""
+    return kind == "open during"
 
 
 def changed(stores):
@@ -178,20 +185,17 @@ def stamp(path):
     return status.st_size, status.st_mtime_ns, status.st_ctime_ns
 
 
-def run(command, stdout_kind, writer, stop_at, stores, directory):
-    """One run in a directory of its own: the run (tracing.Traced), what /proc/locks showed of
-    a lease of the program's on the file while it was stopped, and the file's stamp before the
-    run and after it. With no stop, the writer is there but writes nothing."""
-    directory = tempfile.mkdtemp(dir=directory)
-    path = os.path.join(directory, "f")
-    with open(path, "xb") as f:
-        f.write(CONTENTS)
-        f.flush()
-        os.fsync(f.fileno())  # written back now, so that no writeback cleans the pages later
+def run(command, stdout_kind, kind, stop_at, stores, directory):
+    """One run in a directory of its own, with the writer of kind: the run (tracing.Traced),
+    what /proc/locks showed of a lease of the program's on the file while it was stopped, and
+    the file's stamp before the run and after it. With no stop, the writer is there but writes
+    nothing."""
+    path = scratch_file(directory, CONTENTS)
+    directory = os.path.dirname(path)
     held = None
     memory = None
     leases = []
-    if writer == WRITERS[2][0]:
+    if kind == "open during":
         def store(pid):
             leases.extend(leases_on(path, pid))
             fd = os.open(path, os.O_WRONLY)  # waits until the program gives its lease up
@@ -202,14 +206,12 @@ def run(command, stdout_kind, writer, stop_at, stores, directory):
                 os.close(fd)
     else:
         held = os.open(path, os.O_RDWR)
-        if writer == WRITERS[0][0]:
+        if kind == "mapped":
             memory = mmap.mmap(held, len(CONTENTS), mmap.MAP_SHARED,
                                mmap.PROT_READ | mmap.PROT_WRITE)
-            # Every page dirtied, and so stamped, now: a later store to a page still dirty
-            # moves no time. (No msync after: it would clean the pages, and the next store
-            # stamp again.)
-            for page in range(0, len(CONTENTS), mmap.PAGESIZE):
-                memory[page:page + mmap.PAGESIZE] = memory[page:page + mmap.PAGESIZE]
+            # Every page dirtied, and so stamped, now. (No msync after: it would clean the
+            # pages, and the next store stamp again.)
+            dirty_pages(memory)
 
         def store(pid):
             leases.extend(leases_on(path, pid))
@@ -250,11 +252,9 @@ def stop_write(program, sizes):
 def way_problems(traced, leases, leased, stopped):
     """What is wrong with the way the run took: a lease granted where it should be, refused
     where it should be, and shown in /proc/locks while the run was stopped where granted."""
-    results = traced.lease_results()
-    if leased and results != ["0"]:
-        return [f"the read lease was not granted: {results}"]
-    if not leased and (len(results) != 1 or not results[0].startswith("-1 ")):
-        return [f"the read lease was not refused: {results}"]
+    problems = lease_granted(traced) if leased else lease_refused(traced)
+    if problems:
+        return problems
     if stopped and leased and len(leases) != 1:
         return [f"/proc/locks showed no one lease of the program's while it was stopped: {leases}"]
     if stopped and not leased and leases:
@@ -278,15 +278,17 @@ def main():
     outcomes = []
     with tempfile.TemporaryDirectory() as directory:
         no_lease = why_no_lease_here(directory)
-        writers = [(w, leased) for w, leased in WRITERS if not (leased and no_lease)]
+        writers = [(kind, writer) for kind, writer in WRITERS
+                   if not (lease_held(kind) and no_lease)]
         for stdout_kind in STDOUTS:
-            for writer, leased in writers:
+            for kind, writer in writers:
+                leased = lease_held(kind)
                 # A run left alone first, the writer there but writing nothing (or, for the
                 # one that would open the file during the run, not there): its output, and
                 # where its writes stand past the middle of the sum, which for each writer's
                 # way of reading (a held file echoed in one write, checked copies a block at
                 # a time) is another write.
-                traced, _, _, _ = run(command, stdout_kind, writer, None, [], directory)
+                traced, _, _, _ = run(command, stdout_kind, kind, None, [], directory)
                 name = (f"standard output a {stdout_kind}, "
                         f"{'no writer' if leased else writer}, no change")
                 problems = (way_problems(traced, [], leased, False)
@@ -299,7 +301,7 @@ def main():
                 if problems:
                     continue
                 for (change_name, stores), new in zip(CHANGES, news):
-                    traced, leases, before, after = run(command, stdout_kind, writer, stop_at,
+                    traced, leases, before, after = run(command, stdout_kind, kind, stop_at,
                                                         stores, directory)
                     name = f"standard output a {stdout_kind}, {writer}, {change_name}"
                     # Stores that moved the stamp (pwrite, or the pages written back
@@ -307,12 +309,11 @@ def main():
                     # bytes as they were.
                     moved = before != after
                     note = ""
-                    if moved and writer == WRITERS[0][0]:
+                    if moved and kind == "mapped":
                         note = f" (the stores moved the file's stamp: {before} to {after})"
                     problems = way_problems(traced, leases, leased, True)
-                    if leased and (traced.status, traced.error) != (1, (
-                            f"{args.program}: standard input changed while it was read\n"
-                            .encode())):
+                    if leased and (traced.status, traced.error) != (
+                            1, changed_line(args.program)):
                         problems.append(f"a broken lease, yet status {traced.status}, "
                                         f"standard error {traced.error!r}")
                     problems += problems_of(args.program, traced, old, new,
@@ -324,7 +325,7 @@ def main():
     if failures:
         return 1
     if no_lease:
-        print(f"skipped: the rows of {WRITERS[2][0]}: {no_lease}")
+        print(f"skipped: the rows of {dict(WRITERS)['open during']}: {no_lease}")
         return 77
     return 0
 

@@ -31,6 +31,7 @@ import argparse
 import mmap
 import os
 import pwd
+import shutil
 import signal
 import subprocess
 import sys
@@ -39,8 +40,9 @@ import threading
 import time
 
 from cases import digit_run
-from tracing import leases_on, run_traced, why_no_lease_here, why_strace_cannot_trace
-from versions import Version, problems_of, tell
+from tracing import (lease_granted, lease_refused, leases_on, run_traced, tell, why_no_lease_here,
+                     why_strace_cannot_trace)
+from versions import Version, changed_line, dirty_pages, problems_of, scratch_file
 
 A = digit_run(1_000_000, 41)
 B = digit_run(1_000_000 - 777, 42)
@@ -51,20 +53,6 @@ NEW_CONTENTS = CONTENTS[:TOGGLED_AT] + TOGGLED + CONTENTS[TOGGLED_AT + 1:]
 STOP_AT = 3  # a write past the first part of the output, with more of the sum to come
 RACED_RUNS = 4
 STDOUTS = ["file", "pipe"]
-
-
-def changed_line(program):
-    return f"{program}: standard input changed while it was read\n".encode()
-
-
-def scratch_file(directory):
-    """A new file of CONTENTS in a directory of its own, written back, and its path."""
-    path = os.path.join(tempfile.mkdtemp(dir=directory), "f")
-    with open(path, "xb") as f:
-        f.write(CONTENTS)
-        f.flush()
-        os.fsync(f.fileno())
-    return path
 
 
 class Toggler:
@@ -95,8 +83,7 @@ def holding_writer(path):
     from before the run: standard input read-only, the writer's stores its toggle."""
     held = os.open(path, os.O_RDWR)
     memory = mmap.mmap(held, len(CONTENTS), mmap.MAP_SHARED, mmap.PROT_READ | mmap.PROT_WRITE)
-    for page in range(0, len(CONTENTS), mmap.PAGESIZE):
-        memory[page:page + mmap.PAGESIZE] = memory[page:page + mmap.PAGESIZE]
+    dirty_pages(memory)
 
     def write(digit):
         memory[TOGGLED_AT:TOGGLED_AT + 1] = digit
@@ -143,24 +130,12 @@ CAUSES = [("a writer holding the file open and mapped before the run", holding_w
 NOT_OWN_FILE = ("a file not the user's own, run as nobody", not_own_file, "EACCES")
 
 
-def lease_refused(traced, error):
-    results = traced.lease_results()
-    if results == [f"-1 {error}"]:
-        return []
-    return [f"the read lease was not refused with {error}: {results}"]
-
-
-def lease_granted(traced):
-    results = traced.lease_results()
-    return [] if results == ["0"] else [f"the read lease was not granted: {results}"]
-
-
 def refused_runs(command, program, cause, set_up, error, directory):
     """A cause of a refused lease: a stopped run, then raced ones; whether each passed."""
     old, new = Version(program, CONTENTS), Version(program, NEW_CONTENTS)
     outcomes = []
     for stdout_kind in STDOUTS:
-        path = scratch_file(directory)
+        path = scratch_file(directory, CONTENTS)
         leases = []
         stdin, _, close, user = set_up(path)
         try:
@@ -176,9 +151,9 @@ def refused_runs(command, program, cause, set_up, error, directory):
             problems.append(f"/proc/locks showed a lease of the program's: {leases}")
         outcomes.append(tell(f"{cause}, standard output a {stdout_kind}: refused, no lease "
                              "shown, the sum", problems))
-        os.remove(path)
+        shutil.rmtree(os.path.dirname(path))
         for k in range(RACED_RUNS):
-            path = scratch_file(directory)
+            path = scratch_file(directory, CONTENTS)
             stdin, write, close, user = set_up(path)
             try:
                 with Toggler(write):
@@ -192,7 +167,7 @@ def refused_runs(command, program, cause, set_up, error, directory):
             how = "the line" if traced.status == 1 else "a version"
             outcomes.append(tell(f"{cause}, standard output a {stdout_kind}, a digit toggled "
                                  f"through the run, run {k + 1}", problems, f" ({how})"))
-            os.remove(path)
+            shutil.rmtree(os.path.dirname(path))
     return outcomes
 
 
@@ -201,7 +176,7 @@ def held_runs(command, program, directory):
     old = Version(program, CONTENTS)
     outcomes = []
     for stdout_kind in STDOUTS:
-        path = scratch_file(directory)
+        path = scratch_file(directory, CONTENTS)
         leases = []
         stdin = os.open(path, os.O_RDONLY)
         try:
@@ -216,7 +191,7 @@ def held_runs(command, program, directory):
                             f"file while it was stopped: {leases}")
         outcomes.append(tell(f"nothing else holding the file, standard output a {stdout_kind}: "
                              f"the lease granted, shown ({leases}), the sum", problems))
-        os.remove(path)
+        shutil.rmtree(os.path.dirname(path))
     return outcomes
 
 
@@ -258,7 +233,7 @@ def signal_left_runs(command, program, directory):
         if not left_so(preexec_fn, field):
             outcomes.append(tell(name, [f"strace did not hand the program SIGIO {how}"]))
             continue
-        path = scratch_file(directory)
+        path = scratch_file(directory, CONTENTS)
         took = []
 
         def open_and_write(_pid):
@@ -283,7 +258,7 @@ def signal_left_runs(command, program, directory):
         if (traced.status, traced.error) != (1, changed_line(program)):
             problems.append(f"status {traced.status}, standard error {traced.error!r}")
         outcomes.append(tell(name, problems, f" (the open took {took[0]:.2f} s)" if took else ""))
-        os.remove(path)
+        shutil.rmtree(os.path.dirname(path))
     return outcomes
 
 

@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 from session import session
-from tracing import traced_environment, while_stopped, why_strace_cannot_trace
+from tracing import tell, traced_environment, while_stopped, why_strace_cannot_trace
 
 A = b"123"
 B = b"4" * 300_000
@@ -204,17 +204,6 @@ def appended_after_its_end(command, program, directory):
         return [f"status {tracer.returncode}, standard error {error!r}, output {out[-40:]!r} "
                 f"against {wanted[-40:]!r}"]
     return []
-
-
-def tell(name, problems):
-    """Prints how the run called name went; gives whether it passed."""
-    if problems:
-        print(f"FAIL {name}")
-        for problem in problems:
-            print("  " + problem)
-        return False
-    print(f"ok   {name}")
-    return True
 
 
 def main():

@@ -54,14 +54,15 @@ def check_deb(deb, directory):
     subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
     ok = True
     version = package_version(deb)
+    # The manual pages' footer: the day CHANGELOG.md gives the version, the package and the
+    # version.
+    footer = f'1 {release_date(version)} "decimal-adders {version}" '.encode()
     for program, expected in EXPECTED.items():
         ok &= check_run(f"{program} from {os.path.basename(deb)}",
                         [os.path.join(root, "usr/bin", program)], expected)
         page = os.path.join(root, f"usr/share/man/man1/{program}.1.gz")
         with gzip.open(page) as f:
             title = f.readline()
-        # The footer: the day CHANGELOG.md gives the version, the package and the version.
-        footer = f'1 {release_date(version)} "decimal-adders {version}" '.encode()
         if not title.startswith(b".TH " + program.upper().encode() + b" "):
             print(f"FAIL {page} is not {program}'s manual page")
             ok = False

@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 from session import session
-from tracing import traced_environment, why_strace_cannot_trace
+from tracing import tell, traced_environment, why_strace_cannot_trace
 
 # Each call and the error it fails with.
 REFUSALS = [
@@ -54,10 +54,7 @@ def main():
                                 f"{len(wanted)}, ending {done.stdout[-40:]!r}")
             if done.stderr:
                 problems.append(f"unexpected standard error {done.stderr[:200]!r}")
-            print(f"{'FAIL' if problems else 'ok  '} {call} refused with {error}")
-            for problem in problems:
-                print("  " + problem)
-            failed += bool(problems)
+            failed += not tell(f"{call} refused with {error}", problems)
     print(f"{len(REFUSALS) - failed} passed, {failed} failed")
     return 1 if failed else 0
 

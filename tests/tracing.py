@@ -1,5 +1,6 @@
 """What the tests that run a program under strace share: running it with a stop in the
-middle, and reading what the trace, the system's table of locks and the process tell."""
+middle, reading what the trace, the system's table of locks and the process tell, and telling
+how each run went (as the tests of a run not traced tell it too). The standard library only."""
 
 import fcntl
 import os
@@ -93,17 +94,17 @@ class Traced:
                 for line in self.log.splitlines() if b"F_SETLEASE, F_RDLCK" in line]
 
 
-def run_traced(command, stdin, stdout_kind, directory, *, trace="write,fcntl", stop_at=None,
-               action=None, user=None, preexec_fn=None):
-    """Runs command under strace with standard input the descriptor stdin and standard output
-    a new file ("file") or a pipe ("pipe"), in directory, which holds its files; where
-    stop_at is given, stops it at that write call (counted from 1) and calls action with its
-    pid there (while_stopped). user runs it as that user (strace -u), preexec_fn is called in
-    the child before strace starts."""
+def run_traced(command, stdin, stdout_kind, directory, *, stop_at=None, action=None, user=None,
+               preexec_fn=None):
+    """Runs command under strace, its writes and fcntl calls traced, with standard input the
+    descriptor stdin and standard output a new file ("file") or a pipe ("pipe"), in
+    directory, which holds its files; where stop_at is given, stops it at that write call
+    (counted from 1) and calls action with its pid there (while_stopped). user runs it as that
+    user (strace -u), preexec_fn is called in the child before strace starts."""
     log = os.path.join(directory, "log")
     with open(log, "xb"):
         pass  # there to be read before strace first writes to it
-    strace = ["strace", "-f", "-qq", "-o", log, "-e", f"trace={trace}"]
+    strace = ["strace", "-f", "-qq", "-o", log, "-e", "trace=write,fcntl"]
     if user is not None:
         strace += ["-u", user]
     if stop_at is not None:
@@ -145,6 +146,24 @@ def run_traced(command, stdin, stdout_kind, directory, *, trace="write,fcntl", s
         return Traced(tracer.returncode, error, out, f.read())
 
 
+def lease_granted(traced):
+    """What is wrong with a run (a Traced) whose one call for a read lease should be granted."""
+    results = traced.lease_results()
+    return [] if results == ["0"] else [f"the read lease was not granted: {results}"]
+
+
+def lease_refused(traced, error=None):
+    """What is wrong with a run (a Traced) whose one call for a read lease should be refused:
+    with the error named error, or with any where error is None."""
+    results = traced.lease_results()
+    if error is None:
+        refused = len(results) == 1 and results[0].startswith("-1 ")
+        return [] if refused else [f"the read lease was not refused: {results}"]
+    if results == [f"-1 {error}"]:
+        return []
+    return [f"the read lease was not refused with {error}: {results}"]
+
+
 def leases_on(path, pid):
     """The lines of /proc/locks that show a lease of process pid on the file at path."""
     status = os.stat(path)
@@ -170,3 +189,15 @@ def why_no_lease_here(directory):
     finally:
         os.close(fd)
         os.remove(path)
+
+
+def tell(name, problems, note=""):
+    """Prints how the run called name went, with note after its name; gives whether it
+    passed."""
+    if problems:
+        print(f"FAIL {name}{note}")
+        for problem in problems:
+            print("  " + problem)
+        return False
+    print(f"ok   {name}{note}")
+    return True

@@ -1,6 +1,10 @@
 """What a run on a file that another process changes may give, and what is wrong with what it
 gave: the line saying that standard input changed and status 1, or the exact bytes of a run on
-one version of the file and status 0."""
+one version of the file and status 0; and the file itself, made for a run."""
+
+import mmap
+import os
+import tempfile
 
 from cases import decimal_sum
 from session import PROMPT_A, PROMPT_B, session
@@ -14,6 +18,31 @@ class Version:
         a, b = contents.split()
         total = decimal_sum(a, b)
         self.output = session(a, b, total) if program == "bigadd" else total
+
+
+def changed_line(program, line_end=b"\n"):
+    """The line a run ends with where it saw standard input change, ended as the build ends
+    lines."""
+    return f"{program}: standard input changed while it was read".encode() + line_end
+
+
+def scratch_file(directory, contents):
+    """A new file of contents in a directory of its own in directory, written back now, so
+    that no writeback cleans its pages later; its path. The run's files go beside it, and
+    the directory is removed once the run is done: a run's files are large."""
+    path = os.path.join(tempfile.mkdtemp(dir=directory), "f")
+    with open(path, "xb") as f:
+        f.write(contents)
+        f.flush()
+        os.fsync(f.fileno())
+    return path
+
+
+def dirty_pages(memory):
+    """Writes every page of a shared writable mapping back unchanged, so that each is dirtied,
+    and the file stamped, now: a later store to a page still dirty moves no time."""
+    for page in range(0, len(memory), mmap.PAGESIZE):
+        memory[page:page + mmap.PAGESIZE] = memory[page:page + mmap.PAGESIZE]
 
 
 def where(program, contents, at):
@@ -44,8 +73,7 @@ def problems_of(program, run, old, new, seen):
     """What is wrong with a run's outcome (a tracing.Traced): nothing where it is the line
     and status 1 (for a change that can be seen), or the exact bytes of a version, old or
     new, with status 0."""
-    changed_line = f"{program}: standard input changed while it was read\n".encode()
-    if seen and (run.status, run.error) == (1, changed_line):
+    if seen and (run.status, run.error) == (1, changed_line(program)):
         return []
     versions = [("old", old)] + ([("new", new)] if new.output != old.output else [])
     if run.status == 0 and not run.error and run.out in (old.output, new.output):
@@ -60,14 +88,3 @@ def problems_of(program, run, old, new, seen):
                         f"{where(program, version.contents, at)} it writes {got!r}, the "
                         f"{name} has {should!r}")
     return problems
-
-
-def tell(name, problems, note=""):
-    """Prints how the run called name went; gives whether it passed."""
-    if problems:
-        print(f"FAIL {name}{note}")
-        for problem in problems:
-            print("  " + problem)
-        return False
-    print(f"ok   {name}{note}")
-    return True

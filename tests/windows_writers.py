@@ -30,8 +30,8 @@ import sys
 import tempfile
 import time
 
-from cases import decimal_sum, digit_run
-from session import session
+from cases import digit_run
+from versions import Version, changed_line
 
 # Far more output than a pipe holds, so that an unread pipe stops the run in the middle.
 A = digit_run(3_000_000, 41)
@@ -46,12 +46,9 @@ SHARING_VIOLATION = 2  # file_writer's status for ERROR_SHARING_VIOLATION
 
 
 def output_of(program, contents, line_end):
-    """What the program writes for a run on contents."""
-    a, b = contents.split()
-    total = decimal_sum(a, b)
-    if program == "bigadd":
-        return session(a, b, total).replace(b"\n", line_end)
-    return total
+    """What the program writes for a run on contents, its lines ended with line_end (only
+    bigadd's output has line ends)."""
+    return Version(program, contents).output.replace(b"\n", line_end)
 
 
 class Wine:
@@ -145,12 +142,12 @@ def writer_kept_out(args, wine, input_path, windows_input):
     return failures, notes, len(runs)
 
 
-def classify(got, status, error, versions, changed_line):
+def classify(got, status, error, versions, changed):
     """"old" or "new" for a run that wrote one version, "changed" for one that said so and
     wrote the start of a version; None for any other end."""
     if status == 0 and error == b"" and got in versions:
         return ("old", "new")[versions.index(got)]
-    if status == 1 and error == changed_line and any(v.startswith(got) for v in versions):
+    if status == 1 and error == changed and any(v.startswith(got) for v in versions):
         return "changed"
     return None
 
@@ -164,7 +161,7 @@ def writer_with_view(args, wine, input_path, windows_input):
     other[TOGGLED] = ord("0") + (digit - ord("0") + 5) % 10
     versions = [output_of(args.program, CONTENTS, line_end),
                 output_of(args.program, bytes(other), line_end)]
-    changed_line = f"{args.program}: standard input changed while it was read".encode() + line_end
+    changed = changed_line(args.program, line_end)
     writer = subprocess.Popen(wine.emulator + [wine.file_writer, "toggle", windows_input,
                                                str(TOGGLED), str(TOGGLE_SECONDS)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -179,7 +176,7 @@ def writer_with_view(args, wine, input_path, windows_input):
         command, cwd = wine.command("cmd", args.executable, windows_input)
         done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=TIMEOUT)
         refused = done.stdout == b"" and done.stderr.startswith(b"Sharing violation.")
-        outcome = classify(done.stdout, done.returncode, done.stderr, versions, changed_line)
+        outcome = classify(done.stdout, done.returncode, done.stderr, versions, changed)
         notes.append(f"by cmd: status {done.returncode}, standard error {done.stderr!r}, "
                      f"{len(done.stdout)} bytes"
                      + (" (cmd could not open the file)" if refused else f" ({outcome})"))
@@ -194,13 +191,11 @@ def writer_with_view(args, wine, input_path, windows_input):
             command, cwd = wine.command(route, args.executable, windows_input)
             began = time.monotonic()
             with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as error:
+                process = start(command, cwd, input_path if route == "unix" else None,
+                                subprocess.PIPE if kind == "pipe" else out, error)
                 if kind == "pipe":
-                    process = start(command, cwd, input_path if route == "unix" else None,
-                                    subprocess.PIPE, error)
                     got = process.communicate(timeout=TIMEOUT)[0]
                 else:
-                    process = start(command, cwd, input_path if route == "unix" else None,
-                                    out, error)
                     process.wait(timeout=TIMEOUT)
                     out.seek(0)
                     got = out.read()
@@ -209,7 +204,7 @@ def writer_with_view(args, wine, input_path, windows_input):
             longest = max(longest, time.monotonic() - began)
             if writer.poll() is not None:
                 notes.append(f"run {runs} ended after the writer")
-            outcome = classify(got, process.returncode, run_error, versions, changed_line)
+            outcome = classify(got, process.returncode, run_error, versions, changed)
             key = f"{route}, stdout a {kind}: {outcome or 'of no version'}"
             counts[key] = counts.get(key, 0) + 1
             if outcome is None and len(failures) < 5:
