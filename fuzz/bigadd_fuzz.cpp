@@ -1,4 +1,6 @@
-// bigadd's reading and adding against the reference, the input mapped and read.
+// bigadd's reading and adding against the reference, the input mapped, mapped and read
+// through checked copies, and read.
+// of the mapping, and read.
 #include "decimal_sum.hpp"
 #include "input/input.hpp"
 #include "memory_input.hpp"
@@ -14,13 +16,13 @@
 namespace
 {
 
-void check(const std::uint8_t *data, std::size_t size, bool mapped)
+void check(const std::uint8_t *data, std::size_t size, input_way way)
 {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     const auto [a_expected, b_expected] = reference::two_tokens(bytes);
 
     input in;
-    in.open(memory_input(data, size), mapped ? input_way::best : input_way::read);
+    in.open(memory_input(data, size), way);
     token a;
     token b;
     if (read_token(in, a) != outcome::ok || read_token(in, b) != outcome::ok) {
@@ -51,7 +53,10 @@ void check(const std::uint8_t *data, std::size_t size, bool mapped)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    check(data, size, true);
-    check(data, size, false);
+    // Mapped (and held against writers where the system will), read through checked copies
+    // of the mapping, and read.
+    for (const input_way way : {input_way::best, input_way::map_unheld, input_way::read}) {
+        check(data, size, way);
+    }
     return 0;
 }
