@@ -7,7 +7,6 @@
 #include "output.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,8 +24,8 @@ char right_rooms[2][reader_room];
 char echo_room[reader_room];
 
 // A copy of operand as a zero-terminated text, for the rule to work on; null where there is
-// no memory for it, and changed true where what was read is not what the scan read.
-char *copy_text(const operand_bytes &operand, allocation allocate, bool &changed)
+// no memory for it.
+char *copy_text(const operand_bytes &operand, allocation allocate)
 {
     char *copy = static_cast<char *>(allocate(operand.length + 1));
     if (copy != nullptr) {
@@ -35,7 +34,6 @@ char *copy_text(const operand_bytes &operand, allocation allocate, bool &changed
             std::memcpy(copy, reader.read(0, operand.length), operand.length);
         }
         copy[operand.length] = '\0';
-        changed = changed || reader.changed();
     }
     return copy;
 }
@@ -50,38 +48,41 @@ bool copied_as_scanned(const token &t, const char *copy)
     return std::all_of(copy, copy + t.length, is_digit);
 }
 
-bool write_text(const char *text, std::size_t length, std::FILE *out)
+// Writes text through the gate.
+outcome write_text(version_gate *gate, const char *text, std::FILE *out)
 {
-    return length == 0 || std::fwrite(text, 1, length, out) == length;
+    return write_block(gate, text, std::strlen(text), out);
 }
 
 // Writes "label", the operand and a line end, the operand a block at a time as its reader
-// gives it. Gives write_failed with errno, or input_changed where a block is not what the
-// scan read: that block is not written, nor the line end.
-outcome write_echo_line(const char *label, const operand_bytes &operand, std::FILE *out)
+// gives it, each block only where the gate lets it: else input_changed, and neither that
+// block nor the line end is written. Gives write_failed with errno.
+outcome write_echo_line(version_gate *gate, const char *label, const operand_bytes &operand,
+                        std::FILE *out)
 {
-    if (std::fputs(label, out) < 0) {
-        return {outcome::write_failed, errno};
+    if (const outcome o = write_text(gate, label, out); o != outcome::ok) {
+        return o;
     }
-    // Where the operand stays as it is, one write from where it lies, which its reader hands
-    // out whole: a write a block was a measurable part of a run (docs/benchmarks.md, "A file
-    // held against writers").
-    const std::size_t block = operand.prints == nullptr ? operand.length : print_block;
+    // In the program's own memory, one write from where it lies, which its reader hands out
+    // whole. In a file held against writers, each block is copied before the gate is asked:
+    // a write from where it lies would read it only after, when a writer that broke the hold
+    // may be changing it.
+    const bool held = operand.prints == nullptr && gate != nullptr && gate->held();
+    const std::size_t block = operand.prints != nullptr ? print_block
+                              : held                    ? sizeof echo_room
+                                                        : operand.length;
     operand_reader reader(operand, echo_room);
     for (std::size_t p = 0; p < operand.length; p += block) {
         const std::size_t count = std::min(block, operand.length - p);
         const char *text = reader.read(p, count);
-        if (reader.changed()) {
-            return outcome::input_changed;
+        if (held) {
+            text = static_cast<const char *>(std::memcpy(echo_room, text, count));
         }
-        if (!write_text(text, count, out)) {
-            return {outcome::write_failed, errno};
+        if (const outcome o = write_block(gate, text, count, out); o != outcome::ok) {
+            return o;
         }
     }
-    if (std::fputs(line_end, out) < 0) {
-        return {outcome::write_failed, errno};
-    }
-    return outcome::ok;
+    return write_text(gate, line_end, out);
 }
 
 } // namespace
@@ -99,21 +100,23 @@ namespace
 outcome make_sum_with(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
                       allocation allocate)
 {
+    sum.gate = bytes.gate != nullptr ? bytes.gate : &sum.own_gate;
     sum.a = bytes.operand(a.begin, a.length);
     sum.b = bytes.operand(b.begin, b.length);
+    sum.a.gate = sum.gate;
+    sum.b.gate = sum.gate;
     const std::size_t n = std::max(a.length, b.length);
     if (n <= on_copies_up_to) {
         sum.way = adding::on_copies;
-        bool changed = false;
-        sum.a_copy = copy_text(sum.a, allocate, changed);
-        sum.b_copy = copy_text(sum.b, allocate, changed);
+        sum.a_copy = copy_text(sum.a, allocate);
+        sum.b_copy = copy_text(sum.b, allocate);
         sum.text = static_cast<char *>(allocate(n + 2));
         if (sum.a_copy == nullptr || sum.b_copy == nullptr || sum.text == nullptr) {
             return outcome::no_memory;
         }
         std::memset(sum.text, 0, n + 2);
-        if (changed || !copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy)) {
-            return outcome::input_changed;
+        if (!copied_as_scanned(a, sum.a_copy) || !copied_as_scanned(b, sum.b_copy)) {
+            sum.gate->shut();
         }
         sum.a = {sum.a_copy, a.length};
         sum.b = {sum.b_copy, b.length};
@@ -132,9 +135,6 @@ outcome make_sum_with(const held_bytes &bytes, const token &a, const token &b, d
     operand_reader ra(sum.a, right_rooms[0]);
     operand_reader rb(sum.b, right_rooms[1]);
     add_decimal_texts_from_the_right(ra, a.length, rb, b.length, sum.text);
-    if (ra.changed() || rb.changed()) {
-        return outcome::input_changed;
-    }
     return outcome::ok;
 }
 
@@ -153,24 +153,19 @@ outcome for_tests::make_sum(const held_bytes &bytes, const token &a, const token
 
 outcome write_run(const decimal_sum &sum, std::FILE *out)
 {
-    if (const outcome o = write_echo_line("a:", sum.a, out); o != outcome::ok) {
+    if (const outcome o = write_echo_line(sum.gate, "a:", sum.a, out); o != outcome::ok) {
         return o;
     }
-    if (const outcome o = write_echo_line("b:", sum.b, out); o != outcome::ok) {
+    if (const outcome o = write_echo_line(sum.gate, "b:", sum.b, out); o != outcome::ok) {
         return o;
     }
-    if (std::fputs("a+b:", out) < 0) {
-        return {outcome::write_failed, errno};
+    if (const outcome o = write_text(sum.gate, "a+b:", out); o != outcome::ok) {
+        return o;
     }
-    if (sum.way == adding::streamed) {
-        if (const outcome o = write_sum_streamed(sum.a, sum.b, out); o != outcome::ok) {
-            return o;
-        }
-    } else if (!write_text(sum.text, std::strlen(sum.text), out)) {
-        return {outcome::write_failed, errno};
+    const outcome o = sum.way == adding::streamed ? write_sum_streamed(sum.a, sum.b, out)
+                                                  : write_text(sum.gate, sum.text, out);
+    if (o != outcome::ok) {
+        return o;
     }
-    if (std::fputs(line_end, out) < 0) {
-        return {outcome::write_failed, errno};
-    }
-    return outcome::ok;
+    return write_text(sum.gate, line_end, out);
 }

@@ -26,6 +26,10 @@ struct decimal_sum {
     char *text = nullptr;
     char *a_copy = nullptr;
     char *b_copy = nullptr;
+    // The input's gate, which every block of the run's lines asks; where the bytes are of the
+    // program's own memory and have none, own_gate, which what make_sum finds can still shut.
+    version_gate *gate = nullptr;
+    version_gate own_gate;
 
     decimal_sum() = default;
     decimal_sum(const decimal_sum &) = delete;
@@ -34,9 +38,9 @@ struct decimal_sum {
 };
 
 // Makes the sum of tokens a and b of bytes ready, so that a lack of memory shows before
-// anything of it is written. Gives input_changed where what it read of an operand no longer
-// holds what the token scan found in it. The bytes must stay in place until the sum is
-// written.
+// anything of it is written. Where what it read of an operand no longer holds what the token
+// scan found in it, it shuts the gate, so that nothing of the run is written. The bytes must
+// stay in place until the sum is written.
 outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum);
 
 // What makes each block of memory that make_sum holds; std::free takes it back.
@@ -52,7 +56,7 @@ outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decima
 
 // Writes the run's lines after the prompts to out: "a:", a and a line end, the same for b,
 // then "a+b:", the sum and a line end. An echo cut short gets no line end, which would make
-// the operand look whole. The echo is read as the sum is (operand_reader), and a block that
-// is not what the scan read is not written. Gives write_failed, with the failed write's
-// errno, or input_changed.
+// the operand look whole. The echo is read as the sum is (operand_reader), and each block is
+// written only where the gate lets it. Gives write_failed, with the failed write's errno, or
+// input_changed.
 outcome write_run(const decimal_sum &sum, std::FILE *out);

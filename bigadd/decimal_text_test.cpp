@@ -487,7 +487,7 @@ TEST(write_run, tells_a_change_where_the_file_is_not_held)
 }
 
 // Operands that no longer hold what the token scan found (a mapped input that changed): the
-// copies for the rule are checked, and the sum is not made.
+// copies for the rule are checked, and the gate shut, so that nothing of the run is written.
 TEST(make_sum, tells_an_operand_that_changed_since_the_scan)
 {
     using namespace std::string_literals;
@@ -499,10 +499,15 @@ TEST(make_sum, tells_an_operand_that_changed_since_the_scan)
         const std::string bytes = text + "5";
         const token found = {0, text.size(), all_digits};
         const token five = {text.size(), 1, true};
-        decimal_sum sum;
-        EXPECT_EQ(make_sum({bytes}, found, five, sum), outcome::input_changed);
-        decimal_sum mirrored;
-        EXPECT_EQ(make_sum({bytes}, five, found, mirrored), outcome::input_changed);
+        for (const bool found_first : {true, false}) {
+            decimal_sum sum;
+            EXPECT_EQ(
+                make_sum({bytes}, found_first ? found : five, found_first ? five : found, sum),
+                outcome::ok);
+            const scratch_file out;
+            EXPECT_EQ(write_run(sum, out.get()), outcome::input_changed);
+            EXPECT_EQ(out.contents(), "");
+        }
     }
 }
 

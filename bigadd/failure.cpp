@@ -3,7 +3,6 @@
 
 #include "output.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,14 +19,11 @@ const char *cause_of(int error)
 
 } // namespace
 
-int fail(const input &in, outcome o)
+int fail(input &in, outcome o)
 {
     // A change explains whatever else went wrong: an echo written from a mapped input, for
-    // one, fails with EFAULT where a page is no longer in the file, instead of raising a fault.
-    // Where the input is not mapped, EFAULT is no such sign, and is told as it is.
-    const bool page_gone =
-        o == outcome::write_failed && o.error == EFAULT && in.held_in() == holding::mapping;
-    if (o == outcome::input_changed || page_gone || in.changed()) {
+    // one, fails with EFAULT where the file was cut under it, instead of raising a fault.
+    if (o == outcome::input_changed || !in.one_version_at_end()) {
         write_error_line(input_changed_line);
         return 1;
     }

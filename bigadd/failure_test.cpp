@@ -14,6 +14,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -21,7 +22,7 @@ namespace
 {
 
 // What fail writes on standard error for o, caught in a file, and the status it gives.
-std::string line_of(const input &in, outcome o)
+std::string line_of(input &in, outcome o)
 {
     const scratch_file caught;
 #ifdef _WIN32
@@ -59,33 +60,11 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
         {{outcome::write_failed, EFAULT},
          std::string("cannot write standard output: ") + std::strerror(EFAULT)},
     };
-    const input in;
+    input in;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(line_of(in, c.o), PROGRAM_NAME ": " + c.what + "\n");
     }
-}
-
-// A write from a mapping that fails with EFAULT found a page no longer in the file: told as the
-// change it is, even before the file's status shows one. A mapping that is not held is
-// written from copies, so EFAULT there is the system's own.
-TEST(fail, tells_a_write_from_a_mapping_that_faulted_as_a_change)
-{
-    scratch_file f(std::string(10000, '5') + " 6\n");
-    {
-        input in;
-        in.open(f.descriptor());
-        ASSERT_EQ(in.held_in(), holding::unheld_mapping);
-        EXPECT_EQ(line_of(in, {outcome::write_failed, EFAULT}),
-                  PROGRAM_NAME ": cannot write standard output: " +
-                      std::string(std::strerror(EFAULT)) + "\n");
-    }
-    f.keep_for_reading();
-    input in;
-    in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
-    EXPECT_EQ(line_of(in, {outcome::write_failed, EFAULT}),
-              PROGRAM_NAME ": standard input changed while it was read\n");
 }
 
 #ifndef _WIN32
@@ -103,6 +82,31 @@ TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
     EXPECT_FALSE(a.all_digits);
     EXPECT_EQ(line_of(in, {outcome::write_failed, EIO}),
               PROGRAM_NAME ": standard input changed while it was read\n");
+}
+
+// A write from a held mapping fails with EFAULT where the file was cut under it, as an open
+// for reading with O_TRUNC does without breaking the lease: the size, asked at the end, tells
+// the change. Uncut, EFAULT is the system's own, and told as it is.
+TEST(fail, tells_a_held_file_cut_without_a_break_as_a_change)
+{
+    scratch_file f(std::string(10000, '5') + " 6\n");
+    f.keep_for_reading();
+    for (const bool cut : {false, true}) {
+        input in;
+        in.open(f.descriptor());
+        ASSERT_EQ(in.held_in(), holding::mapping);
+        token a;
+        ASSERT_EQ(read_token(in, a), outcome::ok);
+        if (cut) {
+            const int cutter = open(f.name().c_str(), O_RDONLY | O_TRUNC);
+            ASSERT_GE(cutter, 0);
+            close(cutter);
+        }
+        EXPECT_EQ(line_of(in, {outcome::write_failed, EFAULT}),
+                  cut ? PROGRAM_NAME ": standard input changed while it was read\n"
+                      : PROGRAM_NAME ": cannot write standard output: " +
+                            std::string(std::strerror(EFAULT)) + "\n");
+    }
 }
 #endif
 

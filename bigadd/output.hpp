@@ -18,4 +18,4 @@ void write_error_line(const char *line);
 // Ends a run that has written all its output: flushes and closes standard output, checking
 // each step, and tells a change of in meanwhile, each failure once, through fail. Gives the
 // exit status: 0 where all went well, else 1.
-int finish_run(const input &in);
+int finish_run(input &in);

@@ -45,7 +45,7 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
 }
 
 outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
-                              std::FILE *out)
+                              std::FILE *out, version_gate *gate)
 {
     if (la >= digit_array_elements || lb >= digit_array_elements) {
         return outcome::no_memory;
@@ -54,11 +54,23 @@ outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std:
     std::int32_t b_digits[digit_array_elements] = {};
     const bool a_digits_only = store_digits(a, la, a_digits);
     const bool b_digits_only = store_digits(b, lb, b_digits);
+    version_gate own_gate; // where the bytes are the program's own: what is found still shuts one
+    version_gate *const asked = gate != nullptr ? gate : &own_gate;
     if (!a_digits_only || !b_digits_only) {
+        asked->shut();
+    }
+    // The rule writes its one block itself: the gate is asked right before it.
+    if (!asked->one_version()) {
         return outcome::input_changed;
     }
     if (!add_digit_arrays(a_digits, b_digits, la, lb, out)) {
         return {outcome::write_failed, errno}; // its write is the last call it makes
     }
     return outcome::ok;
+}
+
+outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
+                              std::FILE *out)
+{
+    return write_digit_sum_plain(a, la, b, lb, out, nullptr);
 }

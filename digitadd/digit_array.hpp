@@ -1,6 +1,7 @@
 // Non-negative integers as arrays of digit values, units first, added by the rule as given.
 #pragma once
 
+#include "input/version_gate.hpp"
 #include "outcome.hpp"
 
 #include <cstddef>
@@ -19,9 +20,14 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
                       std::FILE *out);
 
 // Writes the digits of a + b to out as the rule does: a and b, la and lb digits '0' to '9'
-// most significant first, are stored into digit arrays and added by add_digit_arrays. A
-// character that is no longer a digit (a mapped input changed) gives input_changed before
-// anything is written; an operand of digit_array_elements digits or more, which the arrays
-// cannot hold, gives no_memory and nothing is stored.
+// most significant first, are stored into digit arrays and added by add_digit_arrays, whose
+// one write is made only where gate (none for bytes of the program's own) lets it. A
+// character that is no longer a digit (a mapped input changed) shuts the gate first, and
+// gives input_changed before anything is written, as the gate does; an operand of
+// digit_array_elements digits or more, which the arrays cannot hold, gives no_memory and
+// nothing is stored.
+outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
+                              std::FILE *out, version_gate *gate);
+// The same for bytes of the program's own, which have no gate.
 outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
                               std::FILE *out);

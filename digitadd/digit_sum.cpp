@@ -27,10 +27,7 @@ outcome write_digit_sum(const held_bytes &bytes, const token &a, const token &b,
         operand_reader rb(tb, rule_rooms[1]);
         const char *da = ra.read(0, a.length);
         const char *db = rb.read(0, b.length);
-        if (ra.changed() || rb.changed()) {
-            return outcome::input_changed;
-        }
-        return write_digit_sum_plain(da, a.length, db, b.length, out);
+        return write_digit_sum_plain(da, a.length, db, b.length, out, bytes.gate);
     }
     return write_sum_streamed(ta, tb, out);
 }

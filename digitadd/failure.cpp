@@ -19,11 +19,11 @@ const char *cause_of(int error)
 
 } // namespace
 
-int fail(const input &in, outcome o)
+int fail(input &in, outcome o)
 {
     // A change explains whatever else went wrong: a file cut in its last page, for one, reads
     // as zero bytes past its new end, which the scan takes for no digits.
-    if (o == outcome::input_changed || in.changed()) {
+    if (o == outcome::input_changed || !in.one_version_at_end()) {
         write_error_line(input_changed_line);
         return 1;
     }

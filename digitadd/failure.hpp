@@ -9,6 +9,7 @@
 extern const char input_changed_line[];
 
 // Writes the line for o, with the cause that its error (errno of the failing call) tells, or
-// none where it is 0, and gives the exit status 1. Where in changed while it was read, that
-// change is told instead, as it explains whatever else went wrong.
-int fail(const input &in, outcome o);
+// none where it is 0, and gives the exit status 1. Where what was read of in is no longer one
+// version (its gate, asked as at the end), that is told instead, as it explains whatever else
+// went wrong.
+int fail(input &in, outcome o);

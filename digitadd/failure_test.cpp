@@ -21,7 +21,7 @@ namespace
 {
 
 // What fail writes on standard error for o, caught in a file, and the status it gives.
-std::string line_of(const input &in, outcome o)
+std::string line_of(input &in, outcome o)
 {
     const scratch_file caught;
 #ifdef _WIN32
@@ -58,7 +58,7 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
         {outcome::a_not_decimal, "operand a is not a decimal number"},
         {outcome::b_not_decimal, "operand b is not a decimal number"},
     };
-    const input in;
+    input in;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(line_of(in, c.o), PROGRAM_NAME ": " + c.what + "\n");

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-int finish_run(const input &in)
+int finish_run(input &in)
 {
     if (std::fflush(stdout) != 0) {
         return fail(in, {outcome::write_failed, errno});
@@ -19,7 +19,7 @@ int finish_run(const input &in)
     }
     // Bytes read from a file written or cut meanwhile (past a new end in its last page they
     // read as zero bytes, not as a fault) may be of no one version of it.
-    if (in.changed()) {
+    if (!in.one_version_at_end()) {
         return fail(in, outcome::input_changed);
     }
     // Closed and checked, as cat does: a file system may defer a write until the close (NFS,

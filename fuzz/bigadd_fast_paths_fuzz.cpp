@@ -51,7 +51,7 @@ void compare_decimal_texts(std::string a, std::string b, std::size_t shift)
         operand_reader rb(checked.b(), rooms[1]);
         std::vector<char> copies(room + 1, '#');
         add_decimal_texts_from_the_right(ra, a.size(), rb, b.size(), copies.data());
-        if ((ra.changed() || rb.changed()) != changed || (!changed && copies != plain)) {
+        if (checked.one_version() == changed || (!changed && copies != plain)) {
             std::abort();
         }
     }

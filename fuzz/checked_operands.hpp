@@ -5,6 +5,7 @@
 #include "digits/streamed_sum.hpp"
 #include "input/checked_reads.hpp"
 #include "input/crc32c.hpp"
+#include "input/version_gate.hpp"
 #include "memory_input.hpp"
 
 #include <algorithm>
@@ -34,12 +35,16 @@ class checked_operands
                 crc32c(0, bytes_.data() + p, std::min(print_block, bytes_.size() - p)));
         }
         blocks_ = {bytes_.data(), bytes_.size(), prints_.data()};
-        a_ = {bytes_.data() + a_at_, a.size(), &blocks_, a_at_};
-        b_ = {bytes_.data() + b_at_, b.size(), &blocks_, b_at_};
+        a_ = {bytes_.data() + a_at_, a.size(), &blocks_, a_at_, &gate_};
+        b_ = {bytes_.data() + b_at_, b.size(), &blocks_, b_at_, &gate_};
     }
+    checked_operands(const checked_operands &) = delete;
+    checked_operands &operator=(const checked_operands &) = delete;
 
     [[nodiscard]] const operand_bytes &a() const { return a_; }
     [[nodiscard]] const operand_bytes &b() const { return b_; }
+    // Whether the readers found every block as printed.
+    [[nodiscard]] bool one_version() { return gate_.one_version(); }
 
     // Byte i of a and b, taken as one run, rewritten as another writer would, after the prints.
     void change(std::size_t i)
@@ -54,6 +59,7 @@ class checked_operands
     std::vector<char> bytes_;
     std::vector<std::uint32_t> prints_;
     block_prints blocks_;
+    version_gate gate_;
     operand_bytes a_;
     operand_bytes b_;
 };

@@ -161,6 +161,7 @@ class scratch_file
     ~scratch_file() { scratch_files::close_and_remove(file_, name_); }
 
     [[nodiscard]] std::FILE *get() const { return file_; }
+    [[nodiscard]] const std::string &name() const { return name_; }
     // Another stream on the file, opened by its name, for reading and writing.
     [[nodiscard]] std::FILE *open_again() const
     {

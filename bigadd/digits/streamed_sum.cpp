@@ -3,9 +3,9 @@
 
 #include "digit_kernels.hpp"
 #include "eight_digits.hpp"
+#include "input/version_gate.hpp"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace
 {
@@ -19,23 +19,21 @@ char reader_rooms[4][reader_room];
 // its n = max(la, lb) digits, adds the operands' digits at p, an operand counting as '0'
 // before its first digit. Only the characters' values are added, never used to index or to
 // count, so bytes that change under a mapping cannot make the run unsafe; each is checked
-// to be a digit where it is used, and changed() tells whether one was not, or whether a
-// reader's copy was not what the scan read.
+// to be a digit where it is used, and one that is not shuts the operands' gate, as a
+// reader's copy that is not what the scan read does.
 class streamed_sum
 {
   public:
     streamed_sum(const operand_bytes &a, const operand_bytes &b, const digit_kernels &kernels)
         : n_(std::max(a.length, b.length)), before_a_(n_ - a.length), before_b_(n_ - b.length),
           kernels_(kernels), a_(a, reader_rooms[0]), b_(b, reader_rooms[1]),
-          ahead_a_(a, reader_rooms[2]), ahead_b_(b, reader_rooms[3])
+          ahead_a_(a, reader_rooms[2]), ahead_b_(b, reader_rooms[3]),
+          gate_(a.gate != nullptr ? a.gate : &own_gate_)
     {
     }
 
     [[nodiscard]] std::size_t digits() const { return n_; }
-    [[nodiscard]] bool changed() const
-    {
-        return changed_ || a_.changed() || b_.changed() || ahead_a_.changed() || ahead_b_.changed();
-    }
+    [[nodiscard]] version_gate *gate() const { return gate_; }
 
     // The carry that the positions from p on pass to the one before p: that of the first
     // position from p on whose digits do not add up to 9 (a 9 passes a carry through).
@@ -114,7 +112,9 @@ class streamed_sum
         if (digits == nullptr) {
             return 0;
         }
-        changed_ = changed_ || !is_digit(digits[i]);
+        if (!is_digit(digits[i])) {
+            gate_->shut();
+        }
         return digits[i] - '0';
     }
 
@@ -145,28 +145,27 @@ class streamed_sum
     bool searched_ = false;
     std::size_t found_ = 0;
     int found_carry_ = 0;
-    bool changed_ = false;
+    // Where the operands are the program's own bytes and have no gate: a byte that is no digit
+    // still shuts one, which the sum's blocks ask.
+    version_gate own_gate_;
+    version_gate *gate_;
 };
 
 // Writes the sum a block at a time through block.
 outcome write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block)
 {
     const std::size_t n = sum.digits();
-    const int top_carry = sum.carry_into(0);
-    if (sum.changed()) {
-        return outcome::input_changed;
-    }
-    if (top_carry != 0 && std::fputc('1', out) == EOF) {
-        return {outcome::write_failed, errno};
+    if (sum.carry_into(0) != 0) {
+        if (const outcome o = write_block(sum.gate(), "1", 1, out); o != outcome::ok) {
+            return o;
+        }
     }
     for (std::size_t p0 = 0; p0 < n; p0 += block.size()) {
         const std::size_t p1 = std::min(n, p0 + block.size());
         sum.add(p0, p1, sum.carry_into(p1), block.data());
-        if (sum.changed()) {
-            return outcome::input_changed;
-        }
-        if (std::fwrite(block.data(), 1, p1 - p0, out) != p1 - p0) {
-            return {outcome::write_failed, errno};
+        if (const outcome o = write_block(sum.gate(), block.data(), p1 - p0, out);
+            o != outcome::ok) {
+            return o;
         }
     }
     return outcome::ok;

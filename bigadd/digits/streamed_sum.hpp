@@ -14,7 +14,8 @@
 // '9', most significant first, as the token scan found them, read through operand_reader.
 // Every byte is checked again as it is added, as the operands may lie in a mapped file that
 // changed since: a byte that is no longer a digit, or a block whose copy is not what the scan
-// read, gives input_changed, and the block of the sum it lies in is not written. Gives
+// read, shuts the operands' gate, and each block of the sum is written only where the gate
+// lets it (version_gate.hpp): else input_changed. Gives
 // write_failed if writing failed, with errno telling why. Adds with the kernels that
 // kernels_for_count gives for the operands, a block of 64 KiB at a time.
 outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out);

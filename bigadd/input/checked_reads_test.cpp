@@ -1,6 +1,7 @@
 // Tests of the reads after the token scan: the prints, and the copies checked against them.
 #include "checked_reads.hpp"
 #include "crc32c.hpp"
+#include "version_gate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,7 @@ struct printed {
     std::string bytes;
     std::vector<std::uint32_t> prints;
     block_prints table;
+    mutable version_gate gate; // which a reader shuts
 
     explicit printed(std::string text) : bytes(std::move(text))
     {
@@ -98,7 +100,7 @@ struct printed {
 
     [[nodiscard]] operand_bytes operand(std::size_t at, std::size_t length) const
     {
-        return {bytes.data() + at, length, &table, at};
+        return {bytes.data() + at, length, &table, at, &gate};
     }
 };
 
@@ -113,7 +115,7 @@ std::string digits(std::size_t count, unsigned seed)
 }
 
 // Reads that go up, that go down and that jump, across the blocks' edges: each gives the bytes
-// where they lie, and nothing is told changed.
+// where they lie, and the gate stays open.
 TEST(operand_reader, gives_the_bytes_however_it_is_read)
 {
     const printed file(digits(5 * print_block + 77, 1));
@@ -141,7 +143,7 @@ TEST(operand_reader, gives_the_bytes_however_it_is_read)
             EXPECT_EQ(std::string(reader.read(from, count), count),
                       file.bytes.substr(at + from, count));
         }
-        EXPECT_FALSE(reader.changed());
+        EXPECT_TRUE(file.gate.one_version());
     }
 }
 
@@ -179,8 +181,9 @@ void set(std::string &bytes, std::size_t p,
     }
 }
 
-// A block changed since it was printed: told by the read that reaches it, going up and going
-// down, wherever in the block the change lies, and only by that read.
+// A block changed since it was printed: the read that reaches it shuts the gate, going up and
+// going down, wherever in the block the change lies, and only that read; and hands out zero
+// bytes for it, none of the other version.
 TEST(operand_reader, tells_a_block_changed_since_it_was_printed)
 {
     for (const digits_change &change : digits_changes()) {
@@ -194,14 +197,17 @@ TEST(operand_reader, tells_a_block_changed_since_it_was_printed)
             static char room[reader_room];
             operand_reader up(file.operand(0, file.bytes.size()), room);
             up.read(0, 10);
-            EXPECT_FALSE(up.changed());
-            up.read(print_block - 5, 10);
-            EXPECT_TRUE(up.changed());
+            EXPECT_TRUE(file.gate.one_version());
+            const char *got = up.read(print_block - 5, 10);
+            EXPECT_FALSE(file.gate.one_version());
+            EXPECT_EQ(std::string(got, 5), text.substr(print_block - 5, 5));
+            EXPECT_EQ(std::string(got + 5, 5), std::string(5, '\0'));
+            file.gate = version_gate{};
             operand_reader down(file.operand(0, file.bytes.size()), room);
             down.read(2 * print_block, print_block);
-            EXPECT_FALSE(down.changed());
+            EXPECT_TRUE(file.gate.one_version());
             down.read(print_block + 9, print_block);
-            EXPECT_TRUE(down.changed());
+            EXPECT_FALSE(file.gate.one_version());
         }
     }
 }

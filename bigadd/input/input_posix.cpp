@@ -3,13 +3,16 @@
 #include "input_platform.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace
@@ -50,34 +53,99 @@ extern "C" void on_input_fault(int signal, siginfo_t *info, void * /*context*/)
     std::raise(signal);
 }
 
-// The descriptor whose lease the handler gives up when a writer breaks it, and whether one
-// did; lock-free, so that the handler may use them.
+// The program's own description of the file on which it holds a lease, and whether a writer
+// has broken it; lock-free, so that the handler may use them.
 std::atomic<int> leased_fd{-1};
 std::atomic<bool> lease_broken{false};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
-// Whether SIGIO was ignored when the run began: one not of our lease is then ignored still.
-std::atomic<bool> io_ignored{false};
 
-// A writer's open or truncate of a leased file waits until the lease is given up, or until
-// the system's break time (45 s by default) has passed: it is given up here at once, and the
-// run, which may then read bytes of another version, ends as changed. A lease being broken
-// reads as the type it is being broken to, no longer F_RDLCK; any other SIGIO (one sent by
-// kill) is not ours to take, and has the action it had. The system is asked rather than the
-// signal's si_fd believed, which qemu-user does not hand on to every target. Only functions
-// safe in a signal handler are called here.
-extern "C" void on_lease_break(int signal, siginfo_t * /*info*/, void * /*context*/)
+// A writer's open or truncate of a leased file sends the signal that F_SETSIG chose, and
+// waits until the lease is given up, or until the system's break time (45 s by default) has
+// passed: it is given up here at once, the break noted first. The writer's change comes
+// after, so a block of output made of bytes read before the gate finds the flag clear is of
+// the version before (version_gate). A lease being broken reads as the type it is being
+// broken to, no longer F_RDLCK; the same signal sent by kill while the lease stands changes
+// nothing. The system is asked rather than the signal's si_fd believed, which qemu-user does
+// not hand on to every target. Only functions safe in a signal handler are called here, and
+// errno is kept for the code the signal came into.
+extern "C" void on_lease_break(int /*signal*/, siginfo_t * /*info*/, void * /*context*/)
 {
+    const int saved = errno;
     const int fd = leased_fd.load();
     if (fd >= 0 && fcntl(fd, F_GETLEASE) != F_RDLCK) {
-        fcntl(fd, F_SETLEASE, F_UNLCK);
         lease_broken = true;
-        return;
+        fcntl(fd, F_SETLEASE, F_UNLCK);
     }
-    if (!io_ignored.load()) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+    errno = saved;
+}
+
+// Whether every process that can change the bytes of a file on the file system of fd is a
+// writer of that very file, which a lease on it sees: the common local disk file systems and
+// tmpfs. Not overlayfs, whose layers' files others may write; not FUSE, whose daemon serves
+// another file; not a network file system, whose other clients no lease here binds; nor any
+// other, unknown.
+bool every_writer_leased(int fd)
+{
+    constexpr std::uint32_t ext2_3_4 = 0xEF53;
+    constexpr std::uint32_t xfs = 0x58465342;
+    constexpr std::uint32_t btrfs = 0x9123683E;
+    constexpr std::uint32_t f2fs = 0xF2F52010;
+    constexpr std::uint32_t tmpfs = 0x01021994;
+    struct statfs system = {};
+    if (fstatfs(fd, &system) != 0) {
+        return false;
     }
+    const auto type = static_cast<std::uint32_t>(system.f_type);
+    return type == ext2_3_4 || type == xfs || type == btrfs || type == f2fs || type == tmpfs;
+}
+
+// A description of the file of fd that is the program's own, opened for reading: no parent's
+// F_SETSIG and no sharer's F_SETOWN on standard input's can reach a lease on it. -1 where
+// the file cannot be opened again, or what opens is another file.
+int own_description(int fd)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const int own = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat given = {};
+    struct stat opened = {};
+    if (own >= 0 && fstat(fd, &given) == 0 && fstat(own, &opened) == 0 &&
+        given.st_dev == opened.st_dev && given.st_ino == opened.st_ino) {
+        return own;
+    }
+    if (own >= 0) {
+        close(own);
+    }
+    return -1;
+}
+
+// Asks for a read lease on own, its break told by the signal break_signal, whose handler is
+// on_lease_break: true where it was granted. The signal is blocked until leased_fd is set, so
+// that a break is never taken for a kill, nor lost.
+bool lease(int own, int break_signal)
+{
+    struct sigaction handler = {};
+    handler.sa_sigaction = on_lease_break;
+    handler.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, break_signal);
+    if (sigaction(break_signal, &handler, nullptr) != 0 ||
+        sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return false;
+    }
+    // Refused while any process has the file open for writing or mapped shared and writable
+    // (this one too, where standard input was opened for reading and writing), where the file
+    // is not the user's own, and where its file system grants no leases.
+    const bool leased =
+        fcntl(own, F_SETSIG, break_signal) == 0 && fcntl(own, F_SETLEASE, F_RDLCK) == 0;
+    if (leased) {
+        leased_fd = own;
+    }
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+    return leased;
 }
 
 } // namespace
@@ -99,41 +167,49 @@ input_file examine_input(int fd)
     return file;
 }
 
-bool hold_against_writers(int fd)
+bool hold_against_writers(int fd, const file_stamp &stamp)
 {
-    // The handler first, and the signal unblocked, whatever the parent left: a break while
-    // the signal is blocked or ignored would hold the writer for the break time, and one with
-    // the default action would end the run without a word.
-    struct sigaction before = {};
-    sigaction(SIGIO, nullptr, &before);
-    io_ignored = (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN;
-    leased_fd = fd;
-    struct sigaction lease = {};
-    lease.sa_sigaction = on_lease_break;
-    lease.sa_flags = SA_SIGINFO;
-    sigemptyset(&lease.sa_mask);
-    sigset_t io;
-    sigemptyset(&io);
-    sigaddset(&io, SIGIO);
-    if (sigaction(SIGIO, &lease, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &io, nullptr) != 0) {
+    if (!every_writer_leased(fd)) {
         return false;
     }
-    // Refused while any process has the file open for writing or mapped shared and writable
-    // (this one too, where standard input was opened for reading and writing), where the file
-    // is not the user's own, and where its file system grants no leases.
-    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        return true;
+    const int own = own_description(fd);
+    if (own < 0) {
+        return false;
     }
-    leased_fd = -1;
-    sigaction(SIGIO, &before, nullptr);
-    return false;
+    // The first real-time signal: the program's own, which no one else is meant to send.
+    if (!lease(own, SIGRTMIN)) {
+        close(own);
+        return false;
+    }
+    // Written between the mapping and the lease: the mapping was sized by another version.
+    if (!(stamp_of(own) == stamp)) {
+        leased_fd = -1;
+        fcntl(own, F_SETLEASE, F_UNLCK);
+        close(own);
+        return false;
+    }
+    return true;
 }
 
-bool still_held(int fd)
+bool hold_unbroken()
 {
-    // Asked, not only told: a lease the system took back after its break time, its signal
-    // never come, reads as none.
-    return !lease_broken.load() && fcntl(fd, F_GETLEASE) == F_RDLCK;
+    // The bytes of the block were read before the flag is: the handler runs on this thread.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return !lease_broken.load();
+}
+
+bool hold_stands()
+{
+    return !lease_broken.load() && fcntl(leased_fd.load(), F_GETLEASE) == F_RDLCK;
+}
+
+void release_hold()
+{
+    const int fd = leased_fd.exchange(-1);
+    if (fd >= 0) {
+        close(fd); // which ends the lease
+    }
+    lease_broken = false;
 }
 
 bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m)

@@ -37,6 +37,13 @@ std::string way_name(input_way w)
 }
 
 // The first two tokens that in gives.
+// Whether the tests run under Wine, as the input asks too.
+bool under_wine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 std::vector<std::string> two_tokens(input &in)
 {
     std::vector<std::string> tokens;
@@ -409,7 +416,9 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
 
 // A file that no handle has open for writing is held against writers while it is read: a
 // writer's open is refused until the run ends. One that a handle has open for writing (here
-// the test's own stream) is read through checked copies.
+// the test's own stream) is read through checked copies; so is every file under Wine, where a
+// Linux process may write the file whatever the handles, though Windows writers are kept out
+// there too.
 TEST(input_windows, holds_a_file_against_writers_where_the_system_will)
 {
     scratch_file f("123 456\n");
@@ -421,10 +430,10 @@ TEST(input_windows, holds_a_file_against_writers_where_the_system_will)
     f.keep_for_reading();
     input in;
     in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_EQ(in.held_in(), under_wine() ? holding::unheld_mapping : holding::mapping);
     EXPECT_EQ(f.open_again(), nullptr) << "a writer opened the file while it was held";
     EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"123", "456"}));
-    EXPECT_FALSE(in.changed());
+    EXPECT_TRUE(in.one_version_at_end());
 }
 
 // Another process's writes through its own view of the file move no time that the input could

@@ -152,15 +152,20 @@ input_file examine_input(int fd)
     return file;
 }
 
-bool hold_against_writers(int fd)
+namespace
+{
+
+// The handle that holds the file against writers, taken once; it stays open until the process
+// ends.
+HANDLE take_hold(int fd)
 {
     // A second handle that shares the file with readers only: refused while any handle or
     // view has it open for writing (this process's own too), and while it is open, no one
-    // can open it for writing. It stays open until the process ends.
+    // can open it for writing.
     const HANDLE input = handle_of(fd);
     HANDLE held = ReOpenFile(input, GENERIC_READ, FILE_SHARE_READ, 0);
     if (held != INVALID_HANDLE_VALUE) {
-        return true;
+        return held;
     }
     // A handle that cannot be opened again (Wine's, for a file the Unix shell redirected) may
     // still have a name to open it by. Static, not on the stack: the longest path is 64 KiB.
@@ -168,24 +173,61 @@ bool hold_against_writers(int fd)
     const DWORD length =
         GetFinalPathNameByHandleW(input, path, std::size(path), FILE_NAME_NORMALIZED);
     if (length == 0 || length >= std::size(path)) {
-        return false;
+        return INVALID_HANDLE_VALUE;
     }
     held = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The name may have been given to another file meanwhile.
+    if (held != INVALID_HANDLE_VALUE && !same_file(held, input)) {
+        CloseHandle(held);
+        return INVALID_HANDLE_VALUE;
+    }
+    return held;
+}
+
+// Whether this is Wine, whose share modes bind Windows processes only: a Linux process writes
+// the file whatever handle is open on it.
+bool under_wine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The handle of the hold, kept until the input is done with.
+HANDLE hold_handle = INVALID_HANDLE_VALUE;
+
+} // namespace
+
+bool hold_against_writers(int fd, const file_stamp &stamp)
+{
+    // Taken under Wine too, where it keeps Windows writers out, though the run does not
+    // trust it.
+    const HANDLE held = take_hold(fd);
     if (held == INVALID_HANDLE_VALUE) {
         return false;
     }
-    // The name may have been given to another file meanwhile.
-    if (!same_file(held, input)) {
-        CloseHandle(held);
-        return false;
-    }
+    hold_handle = held;
+    // Written between the mapping and the hold: the mapping was sized by another version.
+    return !under_wine() && stamp_from(held) == stamp;
+}
+
+// Nothing can take the handle's share mode back, and nothing breaks it.
+bool hold_unbroken()
+{
     return true;
 }
 
-bool still_held(int /*fd*/)
+bool hold_stands()
 {
-    return true; // nothing can take the handle's share mode back
+    return true;
+}
+
+void release_hold()
+{
+    if (hold_handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(hold_handle);
+        hold_handle = INVALID_HANDLE_VALUE;
+    }
 }
 
 bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m)

@@ -2,6 +2,7 @@
 #include "checked_reads.hpp"
 
 #include "crc32c.hpp"
+#include "version_gate.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,12 @@ void operand_reader::copy_block(std::size_t block, std::size_t slot)
     const std::size_t length = std::min(print_block, prints.end - begin);
     char *copy = room_ + slot * print_block;
     std::memcpy(copy, prints.bytes + begin, length);
-    changed_ = changed_ || crc32c(0, copy, length) != prints.prints[block];
+    if (crc32c(0, copy, length) != prints.prints[block]) {
+        std::memset(copy, 0, length);
+        if (operand_.gate != nullptr) {
+            operand_.gate->shut();
+        }
+    }
     held_[slot] = block;
 }
 

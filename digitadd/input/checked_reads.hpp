@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class version_gate;
+
 // A file read through checked copies is known by blocks of this many bytes, from the first
 // byte the input holds.
 constexpr std::size_t print_block = std::size_t{1} << 16;
@@ -20,12 +22,15 @@ struct block_prints {
 
 // An operand: length bytes at text. Where prints is given, text lies at position at of its
 // bytes, in a file that others may write to; else the bytes stay as they are while they are
-// read (held against writers, or in the program's own memory).
+// read (held against writers, or in the program's own memory). gate, where given, is the
+// input's answer to whether its bytes are still one version (version_gate.hpp), which every
+// block of output made of the operand asks; none for bytes of the program's own.
 struct operand_bytes {
     const char *text = nullptr;
     std::size_t length = 0;
     const block_prints *prints = nullptr;
     std::size_t at = 0;
+    version_gate *gate = nullptr;
 };
 
 // The room a reader needs for its copies: two blocks, as a read of at most a block's length
@@ -34,10 +39,11 @@ constexpr std::size_t reader_room = 2 * print_block;
 
 // Reads an operand's bytes a run of at most print_block at a time. Where the operand has
 // prints, each block a read reaches is copied into room, which the caller owns and which
-// holds reader_room bytes, and its CRC compared with the scan's: a block that differs
-// sets changed(), and the copy, of another version, must not be used. Only the copies are
-// read, so that bytes checked are bytes used. Blocks of the last read are kept, so that
-// reads that go on from there, up or down, copy each block once.
+// holds reader_room bytes, and its CRC compared with the scan's: a block that differs shuts
+// the operand's gate, so that nothing made of it is written, and is handed out as zero
+// bytes, none of another version. Only the copies are read, so that bytes checked are bytes
+// used. Blocks of the last read are kept, so that reads that go on from there, up or down,
+// copy each block once.
 class operand_reader
 {
   public:
@@ -47,13 +53,10 @@ class operand_reader
     // operand has prints (any count where it has none); valid until the next read.
     const char *read(std::size_t from, std::size_t count);
 
-    [[nodiscard]] bool changed() const { return changed_; }
-
   private:
     void copy_block(std::size_t block, std::size_t slot);
 
     operand_bytes operand_;
     char *room_;
     std::size_t held_[2];
-    bool changed_ = false;
 };

@@ -36,6 +36,7 @@ input::~input()
     std::free(window_);
     std::free(prints_);
     if (mapped_) {
+        release_hold(); // where one was taken
         unmap_input({buffer_, capacity_, 0});
     } else if (region_.reserved > 0) {
         release_region(region_);
@@ -54,9 +55,12 @@ void input::open(int fd, input_way way)
         return;
     }
     offset_ = file.offset;
+    stamp_ = file.stamp;
     // A file that is standard output too is read before anything is written, so that no
-    // byte of it is written before it is read; a mapping would see the writes.
+    // byte of it is written before it is read; a mapping would see the writes. The writes
+    // move its stamp too, which then tells nothing.
     const bool mapped_way = way == input_way::best || way == input_way::map_unheld;
+    stamped_ = !file.is_output;
     if (!mapped_way || file.is_output || offset_ < 0) {
         return;
     }
@@ -64,13 +68,16 @@ void input::open(int fd, input_way way)
     if (!map_input(fd, offset_, file.stamp, m)) {
         return;
     }
-    // Held before the first byte is read: the bytes read from then on are of one version, or
-    // the hold is broken and the run says so. Where the system will not hold the file, each
-    // block the scan reads is copied and printed first.
+    // Held before the first byte is read, and only where the hold binds every writer: the
+    // bytes read from then on are of one version, or the hold is broken and the gate says
+    // so. Elsewhere each block the scan reads is copied and printed first.
     mapped_ = true;
-    held_ = way == input_way::best && hold_against_writers(fd);
+    stamped_ = false;
+    held_ = way == input_way::best && hold_against_writers(fd, file.stamp);
     checked_ = !held_;
-    stamp_ = file.stamp;
+    gate_.held_ = held_;
+    gate_.fd_ = fd;
+    gate_.size_ = file.stamp.size;
     buffer_ = m.begin;
     capacity_ = m.length;
     bytes_ = m.begin + m.lead;
@@ -162,6 +169,11 @@ outcome input::fill()
     if (mapped_) {
         return hand_on_mapping();
     }
+    // Stamped as the reading begins: a write before it is of the version read.
+    if (stamped_ && !stamp_taken_) {
+        stamp_ = stamp_of(fd_);
+        stamp_taken_ = true;
+    }
     if (const outcome o = make_room(); o != outcome::ok) {
         return o;
     }
@@ -191,23 +203,52 @@ void input::drop_from(std::size_t p)
     size_ = p;
 }
 
-// Not const, though it changes no member: it ends the reading, and moves the file's offset.
-held_bytes input::finish() // NOLINT(readability-make-member-function-const)
+held_bytes input::finish()
 {
     if (offset_ >= 0) {
         seek_input(fd_, offset_ + dropped_ + static_cast<long long>(used_));
     }
+    compare_what_was_read();
     return held();
 }
 
-held_bytes input::held() const
+bool input::one_version_at_end()
 {
-    return {{bytes_, used_}, checked_ ? &block_prints_ : nullptr};
+    compare_what_was_read();
+    return gate_.one_version_at_end();
 }
 
-bool input::changed() const
+void input::compare_what_was_read()
 {
-    return mapped_ && (!(stamp_of(fd_) == stamp_) || (held_ && !still_held(fd_)));
+    if (compared_) {
+        return;
+    }
+    compared_ = true;
+    if ((checked_ && !scanned_blocks_unchanged()) || (stamp_taken_ && !(stamp_of(fd_) == stamp_))) {
+        gate_.shut();
+    }
+}
+
+bool input::scanned_blocks_unchanged() const
+{
+    // A file grown or cut has bytes the scan never read, or lacks some it did.
+    if (stamp_of(fd_).size != stamp_.size) {
+        return false;
+    }
+    // Read where they lie, not copied: nothing read here is used, and a byte read as it is
+    // being changed makes the block differ or match as the bytes read do.
+    for (std::size_t from = 0; from < block_prints_.end; from += print_block) {
+        const std::size_t count = std::min(print_block, block_prints_.end - from);
+        if (crc32c(0, bytes_ + from, count) != prints_[from / print_block]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+held_bytes input::held()
+{
+    return {{bytes_, used_}, checked_ ? &block_prints_ : nullptr, &gate_};
 }
 
 void input::end_run_on_fault(const char *line) const

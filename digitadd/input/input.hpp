@@ -1,10 +1,11 @@
 // Standard input as one run of bytes, mapped or read, so that a long token is added where
-// it lies, never copied.
+// it lies, and the answer to whether what the run read of it is still one version.
 #pragma once
 
 #include "checked_reads.hpp"
 #include "outcome.hpp"
 #include "region.hpp"
+#include "version_gate.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +36,12 @@ enum class holding { buffer, region, mapping, unheld_mapping };
 struct held_bytes {
     std::span<const char> bytes;
     const block_prints *prints = nullptr;
+    version_gate *gate = nullptr; // the input's, which every block of output asks
 
     // The operand of length bytes at offset begin of them.
     [[nodiscard]] operand_bytes operand(std::size_t begin, std::size_t length) const
     {
-        return {bytes.data() + begin, length, prints, begin};
+        return {bytes.data() + begin, length, prints, begin, gate};
     }
 };
 
@@ -92,18 +94,22 @@ class input
 
     // Ends the reading: leaves a regular file's offset just after the bytes used, so that the
     // next reader of the file gets the rest, and gives the bytes used, which stay where they
-    // are from now on. (A pipe or terminal cannot be given bytes back.)
+    // are from now on. (A pipe or terminal cannot be given bytes back.) Before any output is
+    // made of them, the gate is set for what was read: through checked copies, every block
+    // the scan read is compared again with its print, and the file's size with the mapping's,
+    // so that the bytes the scan read were all there at once, in one version, between its
+    // last first read and the first of these; read as it came, the file's stamp is compared.
     held_bytes finish();
 
     // The bytes held so far, as finish() would give them, the reading left as it is: for tests.
-    [[nodiscard]] held_bytes held() const;
+    [[nodiscard]] held_bytes held();
 
-    // Whether the input is a mapped file that has been written or cut since it was mapped, or
-    // whose hold against writers was broken (a writer opened it): bytes read from the mapping
-    // may then be of no one version of the file (past a new end, in the last page, they read
-    // as zero bytes). Of a file not held, a write in the same tick of the file system's clock
-    // as the mapping, at the very start, can go unseen; its blocks' prints tell the rest.
-    [[nodiscard]] bool changed() const;
+    // Whether what the run has read is still one version: asked before each block of output.
+    [[nodiscard]] version_gate &gate() { return gate_; }
+
+    // The same, asked before status 0 and before a failure is told, which a change explains:
+    // what was read is compared again first, as finish() does, where it has not been.
+    [[nodiscard]] bool one_version_at_end();
 
     // From now on a fault in reading the mapping (the file was cut under it, or on Windows
     // the share it lies on went away) ends the run with line on standard error and status 1.
@@ -119,6 +125,8 @@ class input
     outcome make_room();
     outcome hand_on_mapping();
     outcome copy_step(std::size_t from, std::size_t count);
+    void compare_what_was_read();
+    [[nodiscard]] bool scanned_blocks_unchanged() const;
 
     int fd_ = 0;
     input_way way_ = input_way::best;
@@ -133,7 +141,9 @@ class input
     // Bytes read and dropped before bytes_[used_], for the file's offset.
     long long dropped_ = 0;
     bool mapped_ = false;
-    bool held_ = false;             // mapped and held against writers by the system
+    bool stamped_ = false;          // a regular file read as it comes, other than the output
+    bool stamp_taken_ = false;      // stamped: as its first read began
+    bool held_ = false;             // mapped and held against every writer by the system
     bool checked_ = false;          // mapped and not held: read through copies, each block printed
     std::size_t mapped_length_ = 0; // from bytes_ to the mapping's end
     char *window_ = nullptr;        // when checked: the copy of the bytes last handed on
@@ -141,7 +151,9 @@ class input
     std::uint32_t *prints_ = nullptr; // when checked: a print for each block copied so far
     std::size_t print_room_ = 0;      // prints_'s room, in prints
     block_prints block_prints_;
-    file_stamp stamp_;       // when mapped: the file's as it was mapped
+    file_stamp stamp_; // mapped: the file's as it was opened; stamped: as read began
+    version_gate gate_;
+    bool compared_ = false;  // what was read compared again, and the gate set by it
     char *buffer_ = nullptr; // with room for capacity_ bytes; when mapped, the whole mapping
     std::size_t capacity_ = 0;
     region region_; // reserved where the bytes moved into one

@@ -22,15 +22,29 @@ struct mapping {
 
 input_file examine_input(int fd);
 
-// Holds the regular file fd against writers until the run ends, where the system will: on
-// Linux a read lease, which a writer's open or truncate breaks (the lease is given up at once,
-// and still_held is false from then on), on Windows a handle that lets no one open it for
-// writing. False where the system will not: a writer has the file open or mapped, or it is
-// not the user's own, or its file system grants no leases, or (Windows) it has no name.
-bool hold_against_writers(int fd);
+// Holds the regular file fd against writers until the run ends, where the system will and
+// its hold binds every process that can change the file's bytes, and gives whether it did.
+// Linux: a read lease on a description of the program's own, its break told by a signal of
+// the program's own, on the local file systems whose every writer is a writer of this file
+// (not overlayfs, FUSE or a network file system, whose layers or servers others write). Windows:
+// a handle that lets no one open the file for writing, trusted only outside Wine, where Linux
+// processes ignore it. False too where the file's stamp, once held, is not stamp, by which it
+// was mapped, and where the system will not hold it: a writer has it open or mapped, it is
+// not the user's own, or its file system grants no leases.
+bool hold_against_writers(int fd, const file_stamp &stamp);
 
-// Whether the hold that hold_against_writers took still stands.
-bool still_held(int fd);
+// Whether no writer has broken the hold yet, as its signal told: one flag, read a block. The
+// hold is given up as soon as it is broken, so that the writer waits no longer; its change
+// comes after the flag is set.
+bool hold_unbroken();
+
+// Whether the hold stands, the system asked: a hold taken back unseen after its break time
+// reads as none.
+bool hold_stands();
+
+// Ends the hold and closes what it took, as the input that took it is done with: a process
+// that opens many inputs (the tests) leaves none behind.
+void release_hold();
 
 // Maps fd from offset to the end that stamp gives, where the mapping fits; false where not.
 bool map_input(int fd, long long offset, const file_stamp &stamp, mapping &m);

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -24,6 +25,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -163,7 +165,30 @@ TEST(input, holds_a_file_against_writers_where_the_system_will)
     token a;
     ASSERT_EQ(read_token(in, a), outcome::ok);
     EXPECT_EQ(held_text(in.held(), a.begin, a.length), "123");
-    EXPECT_FALSE(in.changed());
+    EXPECT_TRUE(in.one_version_at_end());
+}
+
+// A writer's open breaks the hold: the lease is given up at once, so that the writer goes on
+// while the program is busy elsewhere, and the gate is shut from then on.
+TEST(input, a_writer_that_breaks_the_hold_shuts_the_gate)
+{
+    scratch_file f("123 456\n");
+    f.keep_for_reading();
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_TRUE(in.gate().one_version());
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int fd = open(f.name().c_str(), O_WRONLY);
+        _exit(fd < 0 ? 1 : 0);
+    }
+    ASSERT_GT(writer, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer); // not asking the gate meanwhile
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(in.gate().one_version());
+    EXPECT_FALSE(in.one_version_at_end());
 }
 
 // A file cut inside its last page reads as zero bytes there; the input tells that it shrank.
@@ -173,27 +198,82 @@ TEST(input, tells_when_a_mapped_file_shrank)
     input in;
     in.open(f.descriptor());
     ASSERT_TRUE(is_mapped(in.held_in()));
-    EXPECT_FALSE(in.changed());
     ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
     token t;
     ASSERT_EQ(read_token(in, t), outcome::ok);
     EXPECT_FALSE(t.all_digits);
-    EXPECT_TRUE(in.changed());
+    EXPECT_FALSE(in.one_version_at_end());
 }
 
-// A digit written over another leaves every byte a digit: the file's last write time tells.
-// (Set far back first, so that the write moves it whatever the clock's tick.)
-TEST(input, tells_when_a_mapped_file_was_written)
+// Read through checked copies, every block the scan read is compared again once it has
+// ended, before any output: a digit written over another behind the scan, which leaves
+// every byte a digit, and a block of blanks that only the scan reads, changed after the scan
+// passed it while b changes before the scan reaches it. Either way the bytes scanned were
+// of no one version. A change after the comparison is the readers' to find.
+TEST(input, compares_every_block_the_scan_read_once_it_has_ended)
+{
+    const std::string blanks(3 * print_block, ' ');
+    const std::size_t b_at = 1 + blanks.size();
+    // A byte written at a place, if given, as the scan has read a, and as it has read b.
+    struct change {
+        std::size_t at = 0;
+        char to = 0;
+    };
+    const struct {
+        const char *name;
+        std::string contents;
+        change after_a;
+        change after_b;
+    } cases[] = {
+        {"a digit of a, behind the scan", std::string(10000, '5') + " 6\n", {5000, '6'}, {}},
+        {"a blank between a and b behind the scan, b ahead of it",
+         "1" + blanks + "2\n",
+         {b_at, '3'},
+         {1 + print_block + 7, '9'}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const scratch_file f(c.contents);
+        input in;
+        in.open(f.descriptor(), input_way::map_unheld);
+        ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+        token a;
+        token b;
+        ASSERT_EQ(read_token(in, a), outcome::ok);
+        const auto make = [&f](const change &made) {
+            return made.to == 0 ||
+                   pwrite(f.descriptor(), &made.to, 1, static_cast<off_t>(made.at)) == 1;
+        };
+        ASSERT_TRUE(make(c.after_a));
+        ASSERT_EQ(read_token(in, b), outcome::ok);
+        ASSERT_TRUE(make(c.after_b));
+        in.finish();
+        EXPECT_FALSE(in.gate().one_version());
+    }
+    const scratch_file f("123 456\n");
+    input in;
+    in.open(f.descriptor(), input_way::map_unheld);
+    token a;
+    ASSERT_EQ(read_token(in, a), outcome::ok);
+    in.finish();
+    EXPECT_TRUE(in.gate().one_version());
+    EXPECT_TRUE(in.one_version_at_end());
+}
+
+// A file read as it comes is told changed by its stamp: a write during the reading moves it.
+TEST(input, tells_when_a_file_read_as_it_comes_was_written)
 {
     const scratch_file f(std::string(10000, '5') + "\n");
     const timespec long_ago[2] = {{0, 0}, {0, 0}};
     ASSERT_EQ(futimens(f.descriptor(), long_ago), 0);
     input in;
-    in.open(f.descriptor());
-    ASSERT_TRUE(is_mapped(in.held_in()));
-    EXPECT_FALSE(in.changed());
+    in.open(f.descriptor(), input_way::read);
+    ASSERT_EQ(in.held_in(), holding::buffer);
+    token t;
+    ASSERT_EQ(read_token(in, t), outcome::ok);
     ASSERT_EQ(pwrite(f.descriptor(), "6", 1, 5000), 1);
-    EXPECT_TRUE(in.changed());
+    in.finish();
+    EXPECT_FALSE(in.gate().one_version());
 }
 
 // An operand long enough to pass the 2 MiB after which an input read as it comes may go

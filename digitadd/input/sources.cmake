@@ -6,6 +6,7 @@ set(input_sources
     input/checked_reads.cpp
     input/crc32c.cpp
     input/ctrl_z.cpp
+    input/version_gate.cpp
 )
 set(input_test_sources
     input/checked_reads_test.cpp

@@ -1,0 +1,49 @@
+// The one answer to "are the bytes this run's output is made of still one version of its
+// input?", and the block writer that asks it.
+#pragma once
+
+#include "outcome.hpp"
+
+#include <cstddef>
+#include <cstdio>
+
+// Set by the input, and asked before each block of output, once the bytes it is made of are
+// read, and once more before a run ends well. How it answers depends on how the bytes were read:
+// - from a file the system holds against every writer: the hold stands (a flag a block,
+//   the system itself asked at the end);
+// - through checked copies: every block read so far, and every block the token scan read
+//   read again after the scan, matched the scan's print of it;
+// - read as they came from a regular file: its stamp was the same when the reading ended;
+// - from a pipe, a terminal or the program's own memory: always.
+// A reader that finds bytes that are not what the scan found shuts it, for good.
+class version_gate
+{
+  public:
+    // Whether the output may go on: asked before each block is written.
+    [[nodiscard]] bool one_version();
+    // The same, asked once before status 0: where the file is held, the system is asked
+    // too whether the hold stands, and the file's size whether it was cut.
+    [[nodiscard]] bool one_version_at_end();
+    void shut() { shut_ = true; }
+    // Whether the bytes lie in a file held against writers, where they are read: a block of
+    // them is written from a copy, made before the gate is asked, never from where they lie,
+    // which a write would read only after.
+    [[nodiscard]] bool held() const { return held_; }
+
+  private:
+    friend class input;
+    bool shut_ = false;
+    bool held_ = false;   // held against writers: the hold asked
+    int fd_ = -1;         // where held: the file, whose size is asked at the end
+    long long size_ = -1; // where held: the size it was mapped at
+};
+
+// Whether gate, none for bytes of the program's own, lets output go on.
+inline bool one_version(version_gate *gate)
+{
+    return gate == nullptr || gate->one_version();
+}
+
+// Writes the count bytes at bytes to out where gate lets it: input_changed where it does not,
+// and nothing written; write_failed with the write's errno where the write fails.
+outcome write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out);
