@@ -28,6 +28,7 @@ Exits 77, skipped, where strace cannot trace here, where this file system grants
 and for --not-own-file where not root or with no user nobody."""
 
 import argparse
+import fcntl
 import mmap
 import os
 import pwd
@@ -40,8 +41,8 @@ import threading
 import time
 
 from cases import digit_run
-from tracing import (lease_granted, lease_refused, leases_on, run_traced, tell, why_no_lease_here,
-                     why_strace_cannot_trace)
+from tracing import (Traced, lease_granted, lease_refused, leases_on, run_traced, tell,
+                     why_no_lease_here, why_strace_cannot_trace)
 from versions import Version, changed_line, dirty_pages, problems_of, scratch_file
 
 A = digit_run(1_000_000, 41)
@@ -203,8 +204,10 @@ def ignore_io():
     signal.signal(signal.SIGIO, signal.SIG_IGN)
 
 
-# How the parent leaves SIGIO, and the line of /proc/PID/status that shows it.
-SIGIO_LEFT = [("blocked", block_io, "SigBlk"), ("ignored", ignore_io, "SigIgn")]
+def block_and_raise_io():
+    """SIGIO blocked, and one pending: an exec keeps both."""
+    block_io()
+    os.kill(os.getpid(), signal.SIGIO)
 
 
 def left_so(preexec_fn, field):
@@ -223,20 +226,50 @@ def break_time():
         return 45  # the system's default
 
 
+def set_sig_usr1(stdin):
+    """The parent's F_SETSIG on standard input's description: a lease on it would signal
+    SIGUSR1, whose default action ends the run."""
+    fcntl.fcntl(stdin, fcntl.F_SETSIG, signal.SIGUSR1)
+
+
+def take_owner(stdin):
+    """A sharer of standard input's description takes its owner: a lease's break signal on it
+    would come to the sharer (this process, which ignores SIGIO meanwhile)."""
+    fcntl.fcntl(stdin, fcntl.F_SETOWN, os.getpid())
+
+
+# How the run is left by its parent or a sharer of standard input before a writer opens the
+# file during it: SIGIO blocked or ignored (the line of /proc/PID/status that shows it), the
+# parent's F_SETSIG on the description, and a sharer's F_SETOWN on it while the run is stopped.
+# None reaches the program's lease, on a description of its own with a signal of its own.
+LEFT_SO = [("SIGIO left blocked by the parent", block_io, "SigBlk", None, None),
+           ("SIGIO left ignored by the parent", ignore_io, "SigIgn", None, None),
+           ("the parent's F_SETSIG of SIGUSR1 on standard input", None, None, set_sig_usr1,
+            None),
+           ("a sharer's F_SETOWN on standard input during the run", None, None, None,
+            take_owner)]
+
+
 def signal_left_runs(command, program, directory):
-    """SIGIO left blocked or ignored by the parent, a writer's open during the run: the open
-    returns well within the break time, and the run ends with the line."""
+    """Each way of LEFT_SO, a writer's open during the run: the open returns well within the
+    break time (half of it is the bound here, a bound on the behaviour, as the program gives
+    the lease up at once, not on speed), and the run ends with the line, after a beginning of
+    the old version's bytes."""
     outcomes = []
     bound = break_time() / 2
-    for how, preexec_fn, field in SIGIO_LEFT:
-        name = f"SIGIO left {how} by the parent, the file opened for writing during the run"
-        if not left_so(preexec_fn, field):
-            outcomes.append(tell(name, [f"strace did not hand the program SIGIO {how}"]))
+    old = Version(program, CONTENTS)
+    for how, preexec_fn, field, before, during in LEFT_SO:
+        name = f"{how}, the file opened for writing during the run"
+        if field is not None and not left_so(preexec_fn, field):
+            outcomes.append(tell(name, ["strace did not hand the program SIGIO so"]))
             continue
         path = scratch_file(directory, CONTENTS)
         took = []
+        stdin = os.open(path, os.O_RDONLY)
 
         def open_and_write(_pid):
+            if during is not None:
+                during(stdin)
             start = time.monotonic()
             fd = os.open(path, os.O_WRONLY)  # waits until the program gives its lease up
             took.append(time.monotonic() - start)
@@ -245,19 +278,112 @@ def signal_left_runs(command, program, directory):
             finally:
                 os.close(fd)
 
-        stdin = os.open(path, os.O_RDONLY)
+        if before is not None:
+            before(stdin)
+        io_was = signal.signal(signal.SIGIO, signal.SIG_IGN)
         try:
             traced = run_traced(command, stdin, "file", os.path.dirname(path), stop_at=STOP_AT,
                                 action=open_and_write, preexec_fn=preexec_fn)
         finally:
+            signal.signal(signal.SIGIO, io_was)
             os.close(stdin)
         problems = lease_granted(traced)
         if not took or took[0] >= bound:
             problems.append(f"the writer's open took {took} s, not under {bound} s (half the "
                             "break time)")
-        if (traced.status, traced.error) != (1, changed_line(program)):
+        if traced.status != 1:
             problems.append(f"status {traced.status}, standard error {traced.error!r}")
+        else:
+            problems += problems_of(program, traced, old, old, True)
         outcomes.append(tell(name, problems, f" (the open took {took[0]:.2f} s)" if took else ""))
+        shutil.rmtree(os.path.dirname(path))
+    return outcomes
+
+
+def kill_with(number):
+    return lambda pid: os.kill(pid, number)
+
+
+# Signals the program does not own, sent during a held run (while it is stopped), each with
+# the effect it has on any process, and the exit status that shows it: ignored where the
+# parent left it ignored, the default action where it did not. Its own break signal, sent by
+# kill while the lease stands, is no break.
+SENT = [("SIGIO, left ignored by the parent", ignore_io, signal.SIGIO, 0),
+        ("SIGIO, its action the default", None, signal.SIGIO, -signal.SIGIO),
+        ("the program's own break signal", None, signal.SIGRTMIN, 0)]
+
+
+def chmod(path):
+    os.chmod(path, 0o600)
+
+
+def hard_link(path):
+    os.link(path, path + ".link")
+
+
+def name_replaced(path):
+    """As sed -i and mv do: another file made, and renamed over the name."""
+    with open(path + ".new", "xb") as f:
+        f.write(NEW_CONTENTS)
+    os.rename(path + ".new", path)
+
+
+def cut_for_reading(path):
+    """An open for reading with O_TRUNC, which cuts the file and breaks no read lease."""
+    os.close(os.open(path, os.O_RDONLY | os.O_TRUNC))
+
+
+# What is done to the file during a held run, and whether it changes its bytes. Its metadata
+# (the mode, a link, the name given to another file) is no change: the sum, status 0.
+DONE = [("the file's mode changed", chmod, False),
+        ("a hard link made to the file", hard_link, False),
+        ("the file's name given to another file", name_replaced, False),
+        ("the file cut by an open for reading", cut_for_reading, True)]
+
+
+def not_a_change_runs(command, program, directory):
+    """Signals the program does not own, and changes to the file's metadata, during a held run:
+    none is taken for a change. SIGIO left blocked and pending by the parent is left so, and a
+    cut that breaks no lease is still told, with the line."""
+    old = Version(program, CONTENTS)
+    outcomes = []
+    path = scratch_file(directory, CONTENTS)
+    with open(path, "rb") as stdin:
+        run = subprocess.run(command, stdin=stdin, capture_output=True, check=False,
+                             preexec_fn=block_and_raise_io)
+    problems = problems_of(program, Traced(run.returncode, run.stderr, run.stdout, b""), old, old,
+                           False)
+    outcomes.append(tell("SIGIO left blocked and pending by the parent: the sum", problems))
+    shutil.rmtree(os.path.dirname(path))
+    for name, preexec_fn, number, status in SENT:
+        path = scratch_file(directory, CONTENTS)
+        stdin = os.open(path, os.O_RDONLY)
+        try:
+            traced = run_traced(command, stdin, "pipe", os.path.dirname(path), stop_at=STOP_AT,
+                                action=kill_with(number), preexec_fn=preexec_fn)
+        finally:
+            os.close(stdin)
+        problems = lease_granted(traced)
+        if status == 0:
+            problems += problems_of(program, traced, old, old, False)
+        elif traced.status != status:
+            problems.append(f"status {traced.status}, not {status}")
+        outcomes.append(tell(f"{name}, sent during a held run: status {status}", problems))
+        shutil.rmtree(os.path.dirname(path))
+    for name, do, changes in DONE:
+        path = scratch_file(directory, CONTENTS)
+        stdin = os.open(path, os.O_RDONLY)
+        try:
+            traced = run_traced(command, stdin, "file", os.path.dirname(path), stop_at=STOP_AT,
+                                action=lambda _pid, do=do, path=path: do(path))
+        finally:
+            os.close(stdin)
+        problems = lease_granted(traced)
+        if changes and traced.status != 1:
+            problems.append(f"status {traced.status}, standard error {traced.error!r}")
+        problems += problems_of(program, traced, old, old, changes)
+        outcomes.append(tell(f"{name} during a held run: "
+                             + ("the line" if changes else "the sum"), problems))
         shutil.rmtree(os.path.dirname(path))
     return outcomes
 
@@ -300,6 +426,7 @@ def main():
         else:
             outcomes += held_runs(command, args.program, directory)
             outcomes += signal_left_runs(command, args.program, directory)
+            outcomes += not_a_change_runs(command, args.program, directory)
             for cause in CAUSES:
                 outcomes += refused_runs(command, args.program, *cause, directory)
     runs = len(outcomes)

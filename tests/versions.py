@@ -71,10 +71,14 @@ def first_difference(out, wanted):
 
 def problems_of(program, run, old, new, seen):
     """What is wrong with a run's outcome (a tracing.Traced): nothing where it is the line
-    and status 1 (for a change that can be seen), or the exact bytes of a version, old or
-    new, with status 0."""
+    and status 1 (for a change that can be seen), after a beginning of one version's bytes,
+    old or new; or the exact bytes of a version, with status 0."""
     if seen and (run.status, run.error) == (1, changed_line(program)):
-        return []
+        if old.output.startswith(run.out) or new.output.startswith(run.out):
+            return []
+        at, got, should = first_difference(run.out, old.output)
+        return [f"the line, after {len(run.out)} bytes that begin no version's output: from "
+                f"{where(program, old.contents, at)} it wrote {got!r}, the old has {should!r}"]
     versions = [("old", old)] + ([("new", new)] if new.output != old.output else [])
     if run.status == 0 and not run.error and run.out in (old.output, new.output):
         return []
