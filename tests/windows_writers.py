@@ -19,9 +19,13 @@ which has no Windows name, standard output a pipe and a file in turn. Every run 
 the exact bytes of one version of the file (either digit) with status 0, or end with the
 line saying that standard input changed, status 1, what it wrote before being the start of
 one version's output. Wine's cmd cannot open the file for a run while the view is there
-(its own handle keeps writers out, and the view is one): what it says is reported."""
+(its own handle keeps writers out, and the view is one): what it says is reported.
+
+--writer linux: a Linux process's shared mapping, which no share mode binds: see
+linux_writer."""
 
 import argparse
+import mmap
 import os
 import re
 import shutil
@@ -31,7 +35,7 @@ import tempfile
 import time
 
 from cases import digit_run
-from versions import Version, changed_line
+from versions import Version, changed_line, dirty_pages
 
 # Far more output than a pipe holds, so that an unread pipe stops the run in the middle.
 A = digit_run(3_000_000, 41)
@@ -227,10 +231,56 @@ def writer_with_view(args, wine, input_path, windows_input):
     return failures, notes, sum(counts.values())
 
 
+def linux_writer(args, wine, input_path, windows_input):
+    """A Linux writer, this process, with the file mapped shared and writable and its pages
+    dirtied before the run: Wine's share modes bind it not, so the program, whose input cmd
+    opened and handed over, cannot trust its hold. While the run is stopped in its output (the
+    pipe not read meanwhile), a digit of a already written and one of b not yet are changed
+    through the mapping: the run must end with the line, after the start of the old version's
+    output. Read where it lies, it would give bytes of no version with status 0."""
+    line_end = LINE_ENDS[args.line_end]
+    at_b = len(A) + 1 + len(B) - 10  # a low digit of b: summed last
+    new = bytearray(CONTENTS)
+    for at in (10, at_b):
+        new[at] = ord("0") + (new[at] - ord("0") + 5) % 10
+    versions = [output_of(args.program, CONTENTS, line_end),
+                output_of(args.program, bytes(new), line_end)]
+    held = os.open(input_path, os.O_RDWR)
+    memory = mmap.mmap(held, len(CONTENTS), mmap.MAP_SHARED, mmap.PROT_READ | mmap.PROT_WRITE)
+    try:
+        dirty_pages(memory)
+        command, cwd = wine.command("cmd", args.executable, windows_input)
+        with tempfile.TemporaryFile() as error:
+            process = start(command, cwd, None, subprocess.PIPE, error)
+            try:
+                first = os.read(process.stdout.fileno(), 1)
+                time.sleep(0.5)  # the pipe filled: the run stopped in its output
+                running = process.poll() is None
+                memory[:] = bytes(new)
+                rest = process.stdout.read()
+                status = process.wait(timeout=TIMEOUT)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                process.stdout.close()
+            error.seek(0)
+            run_error = error.read()
+    finally:
+        memory.close()
+        os.close(held)
+    got = first + rest
+    outcome = classify(got, status, run_error, versions, changed_line(args.program, line_end))
+    failures = [] if running else ["the run had ended when the writer wrote"]
+    if outcome != "changed":
+        failures.append(f"status {status}, standard error {run_error[:200]!r}, {len(got)} bytes: "
+                        f"{outcome or 'of no version'}, not the line")
+    return failures, [f"by cmd, a Linux writer's mapping: {outcome}"], 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, choices=["bigadd", "digitadd"])
-    parser.add_argument("--writer", required=True, choices=["open", "view"])
+    parser.add_argument("--writer", required=True, choices=["open", "view", "linux"])
     parser.add_argument("--emulator", action="append", default=[])
     parser.add_argument("--line-end", choices=LINE_ENDS, default="crlf")
     parser.add_argument("--file-writer", required=True, help="file_writer.exe")
@@ -251,7 +301,8 @@ def main():
             print(f"skipped: Wine's cmd here takes no quoted file name, and {windows_input} "
                   "has a space")
             return 77
-        check = writer_kept_out if args.writer == "open" else writer_with_view
+        check = {"open": writer_kept_out, "view": writer_with_view,
+                 "linux": linux_writer}[args.writer]
         failures, notes, runs = check(args, wine, input_path, windows_input)
     finally:
         shutil.rmtree(directory)
