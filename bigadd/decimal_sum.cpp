@@ -23,6 +23,9 @@ static_assert(on_copies_up_to <= print_block, "an operand of the rule is copied 
 char right_rooms[2][reader_room];
 char echo_room[reader_room];
 
+// An echo from where a held file's bytes lie is written this much at a time.
+constexpr std::size_t held_echo_block = std::size_t{1} << 20;
+
 // A copy of operand as a zero-terminated text, for the rule to work on; null where there is
 // no memory for it.
 char *copy_text(const operand_bytes &operand, allocation allocate)
@@ -64,21 +67,29 @@ outcome write_echo_line(version_gate *gate, const char *label, const operand_byt
         return o;
     }
     // In the program's own memory, one write from where it lies, which its reader hands out
-    // whole. In a file held against writers, each block is copied before the gate is asked:
-    // a write from where it lies would read it only after, when a writer that broke the hold
-    // may be changing it.
+    // whole. In a file held against writers, which a writer may break: a MiB a write from
+    // where it lies, so that a writer waits out no more than one such write, where the output
+    // takes each write at once (a regular file, the null device: a copy there was a third of
+    // a run at 10^8 digits, docs/benchmarks.md); else each block is copied before the gate is
+    // asked, as a write from where it lies into a pipe that is not read would hold the writer
+    // until the pipe is.
     const bool held = operand.prints == nullptr && gate != nullptr && gate->held();
+    const bool in_place = held && may_write_where_it_lies(out);
     const std::size_t block = operand.prints != nullptr ? print_block
+                              : in_place                ? held_echo_block
                               : held                    ? sizeof echo_room
                                                         : operand.length;
     operand_reader reader(operand, echo_room);
     for (std::size_t p = 0; p < operand.length; p += block) {
         const std::size_t count = std::min(block, operand.length - p);
         const char *text = reader.read(p, count);
-        if (held) {
-            text = static_cast<const char *>(std::memcpy(echo_room, text, count));
-        }
-        if (const outcome o = write_block(gate, text, count, out); o != outcome::ok) {
+        const outcome o =
+            in_place ? write_block_where_it_lies(gate, text, count, out)
+            : held
+                ? write_block(gate, static_cast<const char *>(std::memcpy(echo_room, text, count)),
+                              count, out)
+                : write_block(gate, text, count, out);
+        if (o != outcome::ok) {
             return o;
         }
     }

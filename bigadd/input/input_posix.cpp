@@ -57,14 +57,16 @@ extern "C" void on_input_fault(int signal, siginfo_t *info, void * /*context*/)
 // has broken it; lock-free, so that the handler may use them.
 std::atomic<int> leased_fd{-1};
 std::atomic<bool> lease_broken{false};
+std::atomic<bool> writing_from_file{false}; // a write from the mapping is being made
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // A writer's open or truncate of a leased file sends the signal that F_SETSIG chose, and
 // waits until the lease is given up, or until the system's break time (45 s by default) has
-// passed: it is given up here at once, the break noted first. The writer's change comes
-// after, so a block of output made of bytes read before the gate finds the flag clear is of
-// the version before (version_gate). A lease being broken reads as the type it is being
+// passed: it is given up here at once, the break noted first, but where a write from the
+// mapping is being made, only as that write ends (end_write_from_file). The writer's change
+// comes after, so a block of output made of bytes read before the gate finds the flag clear
+// is of the version before (version_gate). A lease being broken reads as the type it is being
 // broken to, no longer F_RDLCK; the same signal sent by kill while the lease stands changes
 // nothing. The system is asked rather than the signal's si_fd believed, which qemu-user does
 // not hand on to every target. Only functions safe in a signal handler are called here, and
@@ -75,7 +77,9 @@ extern "C" void on_lease_break(int /*signal*/, siginfo_t * /*info*/, void * /*co
     const int fd = leased_fd.load();
     if (fd >= 0 && fcntl(fd, F_GETLEASE) != F_RDLCK) {
         lease_broken = true;
-        fcntl(fd, F_SETLEASE, F_UNLCK);
+        if (!writing_from_file.load()) {
+            fcntl(fd, F_SETLEASE, F_UNLCK);
+        }
     }
     errno = saved;
 }
@@ -201,6 +205,33 @@ bool hold_unbroken()
 bool hold_stands()
 {
     return !lease_broken.load() && fcntl(leased_fd.load(), F_GETLEASE) == F_RDLCK;
+}
+
+void begin_write_from_file()
+{
+    writing_from_file = true;
+}
+
+void end_write_from_file()
+{
+    writing_from_file = false;
+    // A break that came during the write: given up now. (Given up twice, where the signal
+    // came between these two lines, is no harm.)
+    if (lease_broken.load()) {
+        fcntl(leased_fd.load(), F_SETLEASE, F_UNLCK);
+    }
+}
+
+bool writes_from_file_end_by_themselves(int fd)
+{
+    struct stat output = {};
+    struct stat null_device = {};
+    if (fstat(fd, &output) != 0) {
+        return false;
+    }
+    return S_ISREG(output.st_mode) ||
+           (S_ISCHR(output.st_mode) && stat("/dev/null", &null_device) == 0 &&
+            output.st_rdev == null_device.st_rdev);
 }
 
 void release_hold()

@@ -222,6 +222,15 @@ bool hold_stands()
     return true;
 }
 
+void begin_write_from_file() {}
+
+void end_write_from_file() {}
+
+bool writes_from_file_end_by_themselves(int /*fd*/)
+{
+    return true;
+}
+
 void release_hold()
 {
     if (hold_handle != INVALID_HANDLE_VALUE) {

@@ -25,9 +25,7 @@ class version_gate
     // too whether the hold stands, and the file's size whether it was cut.
     [[nodiscard]] bool one_version_at_end();
     void shut() { shut_ = true; }
-    // Whether the bytes lie in a file held against writers, where they are read: a block of
-    // them is written from a copy, made before the gate is asked, never from where they lie,
-    // which a write would read only after.
+    // Whether the bytes lie in a file held against writers, where they are read.
     [[nodiscard]] bool held() const { return held_; }
 
   private:
@@ -45,5 +43,18 @@ inline bool one_version(version_gate *gate)
 }
 
 // Writes the count bytes at bytes to out where gate lets it: input_changed where it does not,
-// and nothing written; write_failed with the write's errno where the write fails.
+// and nothing written; write_failed with the write's errno where the write fails. The bytes
+// are read before the gate is asked: the program's own, or copied from the input.
 outcome write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out);
+
+// Whether a block of a held file may be written to out from where it lies, with
+// write_block_where_it_lies: where a writer that breaks the hold meanwhile waits only as long
+// as the write takes (out a regular file or the null device), or no writer can break it.
+// Else it is copied first, and written with write_block.
+bool may_write_where_it_lies(std::FILE *out);
+
+// write_block for bytes that lie in a held file, which the write reads only as it writes: a
+// writer that breaks the hold meanwhile is let in only once the write has ended, so that what
+// it wrote is of the version before.
+outcome write_block_where_it_lies(version_gate *gate, const char *bytes, std::size_t count,
+                                  std::FILE *out);

@@ -42,6 +42,17 @@ bool hold_unbroken();
 // reads as none.
 bool hold_stands();
 
+// Around a write made from where the held file's bytes lie, which reads them only as it
+// writes: a break meanwhile is noted at once, but the hold is given up only as the write
+// ends, so that the writer's change comes after it.
+void begin_write_from_file();
+void end_write_from_file();
+
+// Whether a write to the descriptor fd from where a held file's bytes lie may hold a writer
+// that breaks the hold only as long as the write takes, not until a reader reads: nothing can
+// break the hold (Windows), or fd is a regular file or the null device.
+bool writes_from_file_end_by_themselves(int fd);
+
 // Ends the hold and closes what it took, as the input that took it is done with: a process
 // that opens many inputs (the tests) leaves none behind.
 void release_hold();

@@ -2,6 +2,7 @@
 // comes, in the buffer and in the region.
 #include "held_texts.hpp"
 #include "input.hpp"
+#include "input_platform.hpp"
 #include "read_token.hpp"
 #include "region.hpp"
 #include "test_files.hpp"
@@ -189,6 +190,31 @@ TEST(input, a_writer_that_breaks_the_hold_shuts_the_gate)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(in.gate().one_version());
     EXPECT_FALSE(in.one_version_at_end());
+}
+
+// A break during a write from where the held file's bytes lie is given up only as the write
+// ends: until then the writer waits, so that what the write read is of the version before.
+TEST(input, a_writer_waits_out_a_write_from_the_file)
+{
+    scratch_file f("123 456\n");
+    f.keep_for_reading();
+    input in;
+    in.open(f.descriptor());
+    ASSERT_EQ(in.held_in(), holding::mapping);
+    begin_write_from_file();
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int fd = open(f.name().c_str(), O_WRONLY);
+        _exit(fd < 0 ? 1 : 0);
+    }
+    ASSERT_GT(writer, 0);
+    usleep(200'000); // until the break's signal comes, which ends the sleep
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait";
+    end_write_from_file();
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(in.gate().one_version());
 }
 
 // A file cut inside its last page reads as zero bytes there; the input tells that it shrank.

@@ -35,3 +35,24 @@ outcome write_block(version_gate *gate, const char *bytes, std::size_t count, st
     }
     return outcome::ok;
 }
+
+bool may_write_where_it_lies(std::FILE *out)
+{
+    return writes_from_file_end_by_themselves(fileno(out));
+}
+
+outcome write_block_where_it_lies(version_gate *gate, const char *bytes, std::size_t count,
+                                  std::FILE *out)
+{
+    if (!one_version(gate)) {
+        return outcome::input_changed;
+    }
+    begin_write_from_file();
+    const bool written = count == 0 || std::fwrite(bytes, 1, count, out) == count;
+    const int error = errno;
+    end_write_from_file();
+    if (!written) {
+        return {outcome::write_failed, error};
+    }
+    return outcome::ok;
+}
