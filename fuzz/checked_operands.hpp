@@ -3,8 +3,8 @@
 #pragma once
 
 #include "digits/streamed_sum.hpp"
+#include "input/block_print.hpp"
 #include "input/checked_reads.hpp"
-#include "input/crc32c.hpp"
 #include "input/version_gate.hpp"
 #include "memory_input.hpp"
 
@@ -32,9 +32,9 @@ class checked_operands
         std::copy(b.begin(), b.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(b_at_));
         for (std::size_t p = 0; p < bytes_.size(); p += print_block) {
             prints_.push_back(
-                crc32c(0, bytes_.data() + p, std::min(print_block, bytes_.size() - p)));
+                print_of(key(), bytes_.data() + p, std::min(print_block, bytes_.size() - p)));
         }
-        blocks_ = {bytes_.data(), bytes_.size(), prints_.data()};
+        blocks_ = {bytes_.data(), bytes_.size(), prints_.data(), &key()};
         a_ = {bytes_.data() + a_at_, a.size(), &blocks_, a_at_, &gate_};
         b_ = {bytes_.data() + b_at_, b.size(), &blocks_, b_at_, &gate_};
     }
@@ -54,10 +54,21 @@ class checked_operands
     }
 
   private:
+    // One key for every input, drawn once: static, as it is 64 KiB.
+    static const print_key &key()
+    {
+        static print_key drawn;
+        static const bool ready = draw_print_key(drawn);
+        if (!ready) {
+            std::abort();
+        }
+        return drawn;
+    }
+
     std::size_t a_at_;
     std::size_t b_at_ = 0;
     std::vector<char> bytes_;
-    std::vector<std::uint32_t> prints_;
+    std::vector<block_print> prints_;
     block_prints blocks_;
     version_gate gate_;
     operand_bytes a_;

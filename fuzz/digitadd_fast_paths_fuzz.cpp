@@ -1,6 +1,5 @@
 // digitadd's fast paths against the plain rules they stand in for, on operands from the input.
 #include "checked_operands.hpp"
-#include "crc_ways.hpp"
 #include "ctrl_z_searches.hpp"
 #include "digit_array.hpp"
 #include "digits/streamed_sum.hpp"
@@ -79,6 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     compare_token_scans(rest);
     compare_streamed_sum(a, b, shift);
     compare_ctrl_z_searches(rest);
-    compare_crc_ways(rest);
     return 0;
 }

@@ -1,10 +1,14 @@
 // Tests of the reads after the token scan: the prints, and the copies checked against them.
+#include "block_print.hpp"
 #include "checked_reads.hpp"
-#include "crc32c.hpp"
+#include "input.hpp"
+#include "read_token.hpp"
+#include "test_files.hpp"
 #include "version_gate.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -15,7 +19,8 @@
 namespace
 {
 
-// The CRC of a byte at a time, by the polynomial: what the eight-byte steps must equal.
+// The CRC-32C of bytes, a bit at a time by the polynomial: the print these blocks were known by
+// before, which a writer could keep.
 std::uint32_t crc_by_bits(const std::string &bytes)
 {
     std::uint32_t crc = 0xFFFFFFFFU;
@@ -28,82 +33,6 @@ std::uint32_t crc_by_bits(const std::string &bytes)
     return ~crc;
 }
 
-TEST(crc32c, gives_the_check_values_of_castagnoli)
-{
-    // The standard check value, and those of RFC 3720 (iSCSI), B.4.
-    EXPECT_EQ(crc32c(0, "123456789", 9), 0xE3069283U);
-    EXPECT_EQ(crc32c(0, std::string(32, '\0').data(), 32), 0x8A9136AAU);
-    EXPECT_EQ(crc32c(0, std::string(32, '\xff').data(), 32), 0x62A8AB43U);
-    EXPECT_EQ(crc32c(0, "", 0), 0U);
-}
-
-const char *way_name(crc_way w)
-{
-    return w == crc_way::tables ? "tables" : "the processor's instruction";
-}
-
-// Each way, at every length and from every alignment, carried on from a cut anywhere.
-class crc32c_ways : public testing::TestWithParam<crc_way>
-{
-};
-
-TEST_P(crc32c_ways, equal_the_rule_at_every_length_and_carry_on)
-{
-    const crc_way w = GetParam();
-    if (!for_tests::crc_way_supported(w)) {
-        GTEST_SKIP() << "this processor has not got " << way_name(w) << " (SSE4.2's crc32)";
-    }
-    std::mt19937 random(20270101);
-    std::string bytes(300, '\0');
-    for (char &c : bytes) {
-        c = static_cast<char>(random());
-    }
-    for (std::size_t start = 0; start < 8; ++start) {
-        for (std::size_t length = 0; start + length <= bytes.size(); ++length) {
-            const std::string part = bytes.substr(start, length);
-            const char *p = bytes.data() + start;
-            ASSERT_EQ(for_tests::crc32c(0, p, length, w), crc_by_bits(part))
-                << "from " << start << ", length " << length;
-            for (const std::size_t cut : {std::size_t{1}, length / 3}) {
-                if (cut <= length) {
-                    ASSERT_EQ(for_tests::crc32c(for_tests::crc32c(0, p, cut, w), p + cut,
-                                                length - cut, w),
-                              crc_by_bits(part))
-                        << "from " << start << ", length " << length << " cut at " << cut;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(crc32c(0, bytes.data(), bytes.size()), crc_by_bits(bytes)) << "the way chosen";
-}
-
-INSTANTIATE_TEST_SUITE_P(each_way, crc32c_ways,
-                         testing::Values(crc_way::tables, crc_way::instruction),
-                         [](const testing::TestParamInfo<crc_way> &way) {
-                             return way.param == crc_way::tables ? "tables" : "instruction";
-                         });
-
-// Bytes printed as the token scan prints them, from position 0.
-struct printed {
-    std::string bytes;
-    std::vector<std::uint32_t> prints;
-    block_prints table;
-    mutable version_gate gate; // which a reader shuts
-
-    explicit printed(std::string text) : bytes(std::move(text))
-    {
-        for (std::size_t p = 0; p < bytes.size(); p += print_block) {
-            prints.push_back(crc32c(0, bytes.data() + p, std::min(print_block, bytes.size() - p)));
-        }
-        table = {bytes.data(), bytes.size(), prints.data()};
-    }
-
-    [[nodiscard]] operand_bytes operand(std::size_t at, std::size_t length) const
-    {
-        return {bytes.data() + at, length, &table, at, &gate};
-    }
-};
-
 std::string digits(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -113,6 +42,142 @@ std::string digits(std::size_t count, unsigned seed)
     }
     return text;
 }
+
+// A key drawn as a run draws it; static, not on the stack: 64 KiB.
+const print_key &drawn_key()
+{
+    static print_key key;
+    static const bool drawn = draw_print_key(key);
+    EXPECT_TRUE(drawn);
+    return key;
+}
+
+// The same on every processor, whatever its byte order: words little-endian, the last filled
+// up with zero bytes, each pair's sum modulo 2^32 multiplied out to 64 bits.
+TEST(block_print, is_nh_over_little_endian_words)
+{
+    static print_key key;
+    for (std::size_t i = 0; i < std::size(key.words); ++i) {
+        key.words[i] = static_cast<std::uint32_t>(i + 1);
+    }
+    key.words[1] = 0xFFFFFFFFU;
+    EXPECT_EQ(print_of(key, "", 0), 0U);
+    // (1 + 0x04030201) (0xFFFFFFFF + 0x08070605 mod 2^32)
+    EXPECT_EQ(print_of(key, "\x01\x02\x03\x04\x05\x06\x07\x08", 8),
+              std::uint64_t{0x04030202} * 0x08070604U);
+    // The last word filled up with zero bytes: (1 + 0x09) (0xFFFFFFFF + 0), then the pair
+    // (3 + 0x0C0B0A09) (4 + 0x0E0D), carried modulo 2^64.
+    EXPECT_EQ(print_of(key, "\x09", 1), std::uint64_t{0x0A} * 0xFFFFFFFFU);
+    EXPECT_EQ(print_of(key, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E", 14),
+              std::uint64_t{0x04030202} * 0x08070604U + std::uint64_t{0x0C0B0A0C} * 0x0E11U);
+}
+
+// Keys drawn for two runs differ, and so do their prints of the same block.
+TEST(block_print, is_keyed_for_each_run)
+{
+    static print_key first;
+    static print_key second;
+    ASSERT_TRUE(draw_print_key(first));
+    ASSERT_TRUE(draw_print_key(second));
+    const std::string block = digits(print_block, 9);
+    EXPECT_NE(print_of(first, block.data(), block.size()),
+              print_of(second, block.data(), block.size()));
+    EXPECT_EQ(print_of(first, block.data(), block.size()),
+              print_of(first, block.data(), block.size()));
+}
+
+// A block of digits and another, each of its digits' lowest bits flipped at some of 40
+// places, chosen (by elimination over GF(2)) so that the CRC-32C of the two is the same: a
+// change a writer could make to keep a print that is no secret and linear.
+std::pair<std::string, std::string> blocks_of_one_crc()
+{
+    const std::string block = digits(print_block, 17);
+    const std::uint32_t crc = crc_by_bits(block);
+    constexpr std::size_t places = 40;
+    // Each place's effect on the CRC, and which places a combination flips.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> rows;
+    for (std::size_t k = 0; k < places; ++k) {
+        std::string flipped = block;
+        flipped[k * 1500] = static_cast<char>(flipped[k * 1500] ^ 1);
+        rows.emplace_back(crc_by_bits(flipped) ^ crc, std::uint64_t{1} << k);
+    }
+    for (std::uint32_t bit = 1U << 31; bit != 0; bit >>= 1) {
+        const auto pivot = std::find_if(rows.begin(), rows.end(),
+                                        [bit](const auto &row) { return (row.first & bit) != 0; });
+        if (pivot == rows.end()) {
+            continue;
+        }
+        const auto chosen = *pivot;
+        rows.erase(pivot);
+        for (auto &row : rows) {
+            if ((row.first & bit) != 0) {
+                row = {row.first ^ chosen.first, row.second ^ chosen.second};
+            }
+        }
+    }
+    // More places than the CRC has bits: some combination left has no effect at all.
+    std::string changed = block;
+    for (std::size_t k = 0; k < places; ++k) {
+        if ((rows.at(0).second >> k & 1U) != 0) {
+            changed[k * 1500] = static_cast<char>(changed[k * 1500] ^ 1);
+        }
+    }
+    return {block, changed};
+}
+
+TEST(block_print, tells_a_change_that_keeps_the_crc32c)
+{
+    const auto [block, changed] = blocks_of_one_crc();
+    ASSERT_NE(block, changed);
+    ASSERT_EQ(crc_by_bits(block), crc_by_bits(changed));
+    ASSERT_EQ(changed.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_NE(print_of(drawn_key(), block.data(), block.size()),
+              print_of(drawn_key(), changed.data(), changed.size()));
+}
+
+// The same change made to a file read through checked copies, once the scan has ended: the
+// read of the operand after it shuts the gate.
+TEST(block_print, a_run_tells_a_change_that_keeps_the_crc32c)
+{
+    const auto [block, changed] = blocks_of_one_crc();
+    const scratch_file f(block + " 5\n");
+    input in;
+    in.open(f.descriptor(), input_way::map_unheld);
+    ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+    token a;
+    token b;
+    ASSERT_EQ(read_token(in, a), outcome::ok);
+    ASSERT_EQ(read_token(in, b), outcome::ok);
+    const held_bytes held = in.finish();
+    ASSERT_TRUE(in.gate().one_version());
+    f.reset(changed + " 5\n");
+    static char room[reader_room];
+    operand_reader reader(held.operand(a.begin, a.length), room);
+    reader.read(0, print_block);
+    EXPECT_FALSE(in.gate().one_version());
+}
+
+// Bytes printed as the token scan prints them, from position 0.
+struct printed {
+    std::string bytes;
+    std::vector<block_print> prints;
+    block_prints table;
+    mutable version_gate gate; // which a reader shuts
+
+    explicit printed(std::string text) : bytes(std::move(text))
+    {
+        for (std::size_t p = 0; p < bytes.size(); p += print_block) {
+            prints.push_back(
+                print_of(drawn_key(), bytes.data() + p, std::min(print_block, bytes.size() - p)));
+        }
+        table = {bytes.data(), bytes.size(), prints.data(), &drawn_key()};
+    }
+
+    [[nodiscard]] operand_bytes operand(std::size_t at, std::size_t length) const
+    {
+        return {bytes.data() + at, length, &table, at, &gate};
+    }
+};
 
 // Reads that go up, that go down and that jump, across the blocks' edges: each gives the bytes
 // where they lie, and the gate stays open.

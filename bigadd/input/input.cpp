@@ -1,7 +1,6 @@
 // Standard input held as one run of bytes: how it is mapped, read, grown, handed on and checked.
 #include "input.hpp"
 
-#include "crc32c.hpp"
 #include "ctrl_z.hpp"
 #include "input_platform.hpp"
 
@@ -34,6 +33,7 @@ static_assert(mapped_step % print_block == 0);
 input::~input()
 {
     std::free(window_);
+    std::free(key_);
     std::free(prints_);
     if (mapped_) {
         release_hold(); // where one was taken
@@ -88,13 +88,21 @@ outcome input::copy_step(std::size_t from, std::size_t count)
 {
     if (window_ == nullptr) {
         window_ = static_cast<char *>(std::malloc(mapped_step));
+        // Drawn once, before the first print: a writer cannot know it.
+        key_ = static_cast<print_key *>(std::malloc(sizeof *key_));
+        if (window_ == nullptr || key_ == nullptr) {
+            return outcome::no_memory;
+        }
+        if (!draw_print_key(*key_)) {
+            return {outcome::read_failed, errno};
+        }
     }
     const std::size_t prints = (from + count + print_block - 1) / print_block;
     if (prints > print_room_) {
         const std::size_t room = std::max(prints, 2 * print_room_);
         void *grown = std::realloc(prints_, room * sizeof *prints_);
         if (grown != nullptr) {
-            prints_ = static_cast<std::uint32_t *>(grown);
+            prints_ = static_cast<block_print *>(grown);
             print_room_ = room;
         }
     }
@@ -105,9 +113,9 @@ outcome input::copy_step(std::size_t from, std::size_t count)
     window_from_ = from;
     for (std::size_t p = 0; p < count; p += print_block) {
         prints_[(from + p) / print_block] =
-            crc32c(0, window_ + p, std::min(print_block, count - p));
+            print_of(*key_, window_ + p, std::min(print_block, count - p));
     }
-    block_prints_ = {bytes_, from + count, prints_};
+    block_prints_ = {bytes_, from + count, prints_, key_};
     return outcome::ok;
 }
 
@@ -239,7 +247,7 @@ bool input::scanned_blocks_unchanged() const
     // being changed makes the block differ or match as the bytes read do.
     for (std::size_t from = 0; from < block_prints_.end; from += print_block) {
         const std::size_t count = std::min(print_block, block_prints_.end - from);
-        if (crc32c(0, bytes_ + from, count) != prints_[from / print_block]) {
+        if (print_of(*key_, bytes_ + from, count) != prints_[from / print_block]) {
             return false;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -232,6 +233,23 @@ bool writes_from_file_end_by_themselves(int fd)
     return S_ISREG(output.st_mode) ||
            (S_ISCHR(output.st_mode) && stat("/dev/null", &null_device) == 0 &&
             output.st_rdev == null_device.st_rdev);
+}
+
+bool random_bytes(void *buffer, std::size_t length)
+{
+    auto *at = static_cast<unsigned char *>(buffer);
+    while (length > 0) {
+        const ssize_t got = getrandom(at, length, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        at += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 void release_hold()

@@ -1,7 +1,6 @@
 // Reading an operand again through copies of its blocks, each checked against the scan's print.
 #include "checked_reads.hpp"
 
-#include "crc32c.hpp"
 #include "version_gate.hpp"
 
 #include <algorithm>
@@ -26,7 +25,7 @@ void operand_reader::copy_block(std::size_t block, std::size_t slot)
     const std::size_t length = std::min(print_block, prints.end - begin);
     char *copy = room_ + slot * print_block;
     std::memcpy(copy, prints.bytes + begin, length);
-    if (crc32c(0, copy, length) != prints.prints[block]) {
+    if (print_of(*prints.key, copy, length) != prints.prints[block]) {
         std::memset(copy, 0, length);
         if (operand_.gate != nullptr) {
             operand_.gate->shut();

@@ -2,22 +2,20 @@
 // would not hold the file against writers, through copies checked against the scan's prints.
 #pragma once
 
+#include "block_print.hpp"
+
 #include <cstddef>
-#include <cstdint>
 
 class version_gate;
 
-// A file read through checked copies is known by blocks of this many bytes, from the first
-// byte the input holds.
-constexpr std::size_t print_block = std::size_t{1} << 16;
-
-// The CRC-32C (crc32c.hpp) of each block of bytes that the token scan read, taken of the
-// very copy it scanned: block k is bytes [k * print_block, (k + 1) * print_block), the last
-// one ended at end.
+// The print (block_print.hpp) of each block of bytes that the token scan read, taken of the
+// very copy it scanned, under the run's key: block k is bytes [k * print_block, (k + 1) *
+// print_block), the last one ended at end.
 struct block_prints {
     const char *bytes = nullptr;
     std::size_t end = 0;
-    const std::uint32_t *prints = nullptr;
+    const block_print *prints = nullptr;
+    const print_key *key = nullptr;
 };
 
 // An operand: length bytes at text. Where prints is given, text lies at position at of its
@@ -39,7 +37,7 @@ constexpr std::size_t reader_room = 2 * print_block;
 
 // Reads an operand's bytes a run of at most print_block at a time. Where the operand has
 // prints, each block a read reaches is copied into room, which the caller owns and which
-// holds reader_room bytes, and its CRC compared with the scan's: a block that differs shuts
+// holds reader_room bytes, and its print compared with the scan's: a block that differs shuts
 // the operand's gate, so that nothing made of it is written, and is handed out as zero
 // bytes, none of another version. Only the copies are read, so that bytes checked are bytes
 // used. Blocks of the last read are kept, so that reads that go on from there, up or down,

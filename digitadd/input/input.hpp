@@ -148,8 +148,9 @@ class input
     std::size_t mapped_length_ = 0; // from bytes_ to the mapping's end
     char *window_ = nullptr;        // when checked: the copy of the bytes last handed on
     std::size_t window_from_ = 0;   // the offset of window_[0]
-    std::uint32_t *prints_ = nullptr; // when checked: a print for each block copied so far
-    std::size_t print_room_ = 0;      // prints_'s room, in prints
+    print_key *key_ = nullptr;      // when checked: the run's key of the prints
+    block_print *prints_ = nullptr; // when checked: a print for each block copied so far
+    std::size_t print_room_ = 0;    // prints_'s room, in prints
     block_prints block_prints_;
     file_stamp stamp_; // mapped: the file's as it was opened; stamped: as read began
     version_gate gate_;

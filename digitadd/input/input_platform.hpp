@@ -53,6 +53,10 @@ void end_write_from_file();
 // break the hold (Windows), or fd is a regular file or the null device.
 bool writes_from_file_end_by_themselves(int fd);
 
+// Fills the length bytes at buffer from the system's random source: false where it gives
+// nothing, errno telling why.
+bool random_bytes(void *buffer, std::size_t length);
+
 // Ends the hold and closes what it took, as the input that took it is done with: a process
 // that opens many inputs (the tests) leaves none behind.
 void release_hold();

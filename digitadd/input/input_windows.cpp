@@ -3,6 +3,7 @@
 #include "input_platform.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -10,6 +11,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <bcrypt.h>
 
 namespace
 {
@@ -228,6 +231,18 @@ void end_write_from_file() {}
 
 bool writes_from_file_end_by_themselves(int /*fd*/)
 {
+    return true;
+}
+
+bool random_bytes(void *buffer, std::size_t length)
+{
+    const NTSTATUS status =
+        BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(length),
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (!BCRYPT_SUCCESS(status)) {
+        errno = EIO;
+        return false;
+    }
     return true;
 }
 

@@ -4,7 +4,7 @@
 set(input_sources
     input/input.cpp
     input/checked_reads.cpp
-    input/crc32c.cpp
+    input/block_print.cpp
     input/ctrl_z.cpp
     input/version_gate.cpp
 )
@@ -12,7 +12,10 @@ set(input_test_sources
     input/checked_reads_test.cpp
     input/ctrl_z_test.cpp
 )
+# What the input links against beyond the C++ runtime: on Windows the system's random source.
+set(input_libraries)
 if(WIN32)
+    set(input_libraries bcrypt)
     list(APPEND input_sources
         input/input_windows.cpp
         input/region_windows.cpp

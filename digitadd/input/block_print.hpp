@@ -1,0 +1,29 @@
+// The print that a block of a file read through checked copies is known by: NH over 32-bit
+// words, keyed for each run from the system's random source.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A file read through checked copies is known by blocks of this many bytes, from the first
+// byte the input holds.
+constexpr std::size_t print_block = std::size_t{1} << 16;
+
+using block_print = std::uint64_t;
+
+// The key of a run's prints: a 32-bit word for each of a block's, drawn at random. Kept from
+// every other process, so that no writer can choose a change that keeps a print.
+struct print_key {
+    std::uint32_t words[print_block / 4];
+};
+
+// Fills key from the system's random source (getrandom, BCryptGenRandom): false where it
+// gives nothing, errno telling why.
+bool draw_print_key(print_key &key);
+
+// The print of the length bytes at bytes, length at most print_block, under key: the sum,
+// modulo 2^64, of (m[2i] + k[2i]) (m[2i+1] + k[2i+1]) over the bytes' 32-bit words m (little-
+// endian, the last one filled up with zero bytes), each pair added modulo 2^32 (NH, as in
+// UMAC). For any two different runs of bytes of the same length, chosen without the key, the
+// chance that their prints are the same is at most 2^-32 over the keys.
+block_print print_of(const print_key &key, const char *bytes, std::size_t length);
