@@ -10,7 +10,7 @@
 #include <cstdio>
 
 // How standard input is held: the best the machine offers, but in the builds that tests make
-// to try each way (tests/CMakeLists.txt).
+// to try each way (bigadd/CMakeLists.txt).
 #ifndef INPUT_WAY
 #define INPUT_WAY best
 #endif

@@ -1,5 +1,4 @@
 // bigadd's reading and adding against the reference: mapped, through checked copies, read.
-// of the mapping, and read.
 #include "decimal_sum.hpp"
 #include "input/input.hpp"
 #include "memory_input.hpp"

@@ -1,5 +1,4 @@
 // digitadd's reading and adding against the reference: mapped, through checked copies, read.
-// copies of the mapping, and read.
 #include "digit_sum.hpp"
 #include "input/input.hpp"
 #include "memory_input.hpp"
