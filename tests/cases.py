@@ -324,8 +324,10 @@ for changed_program in ("bigadd", "digitadd"):
         changing(changed_program, "a SIGBUS sent by kill is no change", status=-signal.SIGBUS,
                  signal=signal.SIGBUS),
     ]
+# Into a pipe, a held operand's echo is copied a block at a time before it is written, so the
+# copy meets the cut page in the program, as the sum's reads do.
 CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
-                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0))
+                      after=PROMPT_A + PROMPT_B + b"a:", cut_to=0, faults=True))
 
 # Only a mapping is guarded against SIGBUS: anything else leaves the signal as it was handed
 # on, even blocked with one pending. A file that an earlier reader has read to its end holds
