@@ -100,6 +100,29 @@ def start(command, cwd, input_path, stdout, error):
         return subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=stdout, stderr=error)
 
 
+def stopped_run(command, cwd, act):
+    """Runs command, its standard output a pipe, which is not read once its first byte has
+    come, so that the run stops in its output; calls act there; reads the rest. Whether the run
+    was still going when act was done, its output, status and standard error."""
+    with tempfile.TemporaryFile() as error:
+        process = start(command, cwd, None, subprocess.PIPE, error)
+        try:
+            # The input is opened, mapped and held before the first prompt or digit.
+            first = os.read(process.stdout.fileno(), 1)
+            time.sleep(0.5)  # the pipe filled: the run stopped in its output
+            running = process.poll() is None
+            acted = act()
+            running = running and process.poll() is None
+            rest = process.stdout.read()
+            status = process.wait(timeout=TIMEOUT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.stdout.close()
+        error.seek(0)
+        return running, acted, first + rest, status, error.read()
+
+
 def writer_kept_out(args, wine, input_path, windows_input):
     failures = []
     notes = []
@@ -109,23 +132,8 @@ def writer_kept_out(args, wine, input_path, windows_input):
     for route, executable, kept_out in runs:
         name = f"{os.path.basename(executable)} by {route}"
         command, cwd = wine.command(route, executable, windows_input)
-        with tempfile.TemporaryFile() as error:
-            process = start(command, cwd, None, subprocess.PIPE, error)
-            try:
-                # The input is opened, mapped and held before the first prompt or digit.
-                first = os.read(process.stdout.fileno(), 1)
-                time.sleep(0.5)  # the pipe filled: the run stopped in its output
-                running = process.poll() is None
-                status, said = wine.try_open(windows_input)
-                running = running and process.poll() is None
-                rest = process.stdout.read()
-                run_status = process.wait(timeout=TIMEOUT)
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                process.stdout.close()
-            error.seek(0)
-            run_error = error.read()
+        running, (status, said), got, run_status, run_error = stopped_run(
+            command, cwd, lambda: wine.try_open(windows_input))
         if not running:
             failures.append(f"{name}: the run had ended when the writer tried")
         if kept_out is None:
@@ -136,10 +144,9 @@ def writer_kept_out(args, wine, input_path, windows_input):
         elif not kept_out and status != 0:
             failures.append(f"{name}: the writer's open during the run: {said}, "
                             "expected it opened")
-        if (run_status, run_error, first + rest) != (0, b"", expected):
+        if (run_status, run_error, got) != (0, b"", expected):
             failures.append(f"{name}: status {run_status}, standard error {run_error!r}, "
-                            f"{len(first + rest)} bytes, {'' if first + rest == expected else 'not '}"
-                            "the run's")
+                            f"{len(got)} bytes, {'' if got == expected else 'not '}the run's")
         status, said = wine.try_open(windows_input)
         if status != 0:
             failures.append(f"{name}: the writer's open after the run: {said}")
@@ -250,25 +257,14 @@ def linux_writer(args, wine, input_path, windows_input):
     try:
         dirty_pages(memory)
         command, cwd = wine.command("cmd", args.executable, windows_input)
-        with tempfile.TemporaryFile() as error:
-            process = start(command, cwd, None, subprocess.PIPE, error)
-            try:
-                first = os.read(process.stdout.fileno(), 1)
-                time.sleep(0.5)  # the pipe filled: the run stopped in its output
-                running = process.poll() is None
-                memory[:] = bytes(new)
-                rest = process.stdout.read()
-                status = process.wait(timeout=TIMEOUT)
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                process.stdout.close()
-            error.seek(0)
-            run_error = error.read()
+
+        def change():
+            memory[:] = bytes(new)
+
+        running, _, got, status, run_error = stopped_run(command, cwd, change)
     finally:
         memory.close()
         os.close(held)
-    got = first + rest
     outcome = classify(got, status, run_error, versions, changed_line(args.program, line_end))
     failures = [] if running else ["the run had ended when the writer wrote"]
     if outcome != "changed":

@@ -169,52 +169,40 @@ TEST(input, holds_a_file_against_writers_where_the_system_will)
     EXPECT_TRUE(in.one_version_at_end());
 }
 
-// A writer's open breaks the hold: the lease is given up at once, so that the writer goes on
-// while the program is busy elsewhere, and the gate is shut from then on.
+// A writer's open breaks the hold, and the gate is shut from then on. The lease is given up at
+// once, so that the writer goes on while the program is busy elsewhere; but during a write
+// from where the held file's bytes lie, only as the write ends, so that what the write read is
+// of the version before.
 TEST(input, a_writer_that_breaks_the_hold_shuts_the_gate)
 {
-    scratch_file f("123 456\n");
-    f.keep_for_reading();
-    input in;
-    in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
-    ASSERT_TRUE(in.gate().one_version());
-    const pid_t writer = fork();
-    if (writer == 0) {
-        const int fd = open(f.name().c_str(), O_WRONLY);
-        _exit(fd < 0 ? 1 : 0);
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "during a write from the file" : "between writes");
+        scratch_file f("123 456\n");
+        f.keep_for_reading();
+        input in;
+        in.open(f.descriptor());
+        ASSERT_EQ(in.held_in(), holding::mapping);
+        ASSERT_TRUE(in.gate().one_version());
+        if (writing) {
+            begin_write_from_file();
+        }
+        const pid_t writer = fork();
+        if (writer == 0) {
+            const int fd = open(f.name().c_str(), O_WRONLY);
+            _exit(fd < 0 ? 1 : 0);
+        }
+        ASSERT_GT(writer, 0);
+        int status = 0;
+        if (writing) {
+            usleep(200'000); // until the break's signal comes, which ends the sleep
+            EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait";
+            end_write_from_file();
+        }
+        ASSERT_EQ(waitpid(writer, &status, 0), writer); // the gate not asked meanwhile
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(in.gate().one_version());
+        EXPECT_FALSE(in.one_version_at_end());
     }
-    ASSERT_GT(writer, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, 0), writer); // not asking the gate meanwhile
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_FALSE(in.gate().one_version());
-    EXPECT_FALSE(in.one_version_at_end());
-}
-
-// A break during a write from where the held file's bytes lie is given up only as the write
-// ends: until then the writer waits, so that what the write read is of the version before.
-TEST(input, a_writer_waits_out_a_write_from_the_file)
-{
-    scratch_file f("123 456\n");
-    f.keep_for_reading();
-    input in;
-    in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
-    begin_write_from_file();
-    const pid_t writer = fork();
-    if (writer == 0) {
-        const int fd = open(f.name().c_str(), O_WRONLY);
-        _exit(fd < 0 ? 1 : 0);
-    }
-    ASSERT_GT(writer, 0);
-    usleep(200'000); // until the break's signal comes, which ends the sleep
-    int status = 0;
-    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait";
-    end_write_from_file();
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_FALSE(in.gate().one_version());
 }
 
 // A file cut inside its last page reads as zero bytes there; the input tells that it shrank.
