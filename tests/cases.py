@@ -36,7 +36,9 @@ class Case:
     error: Optional[bytes] = None
     # "directory" puts a directory on standard input, so that reading fails; "nonblocking
     # pipe" a pipe that holds the bytes, whose writer stays open, so that a read after them
-    # fails with EAGAIN; "file" a file of the bytes, which the programs map; "zero device"
+    # fails with EAGAIN; "file" a file of the bytes, which the programs map; "file opened for
+    # writing" the same opened for reading and writing, which the system will not hold, so
+    # that the programs read it through checked copies; "zero device"
     # /dev/zero, endless zero bytes; "closed" no standard input at all (<&-), so that a file
     # the program opens would take its descriptor.
     stdin_kind: str = "bytes"
@@ -328,6 +330,16 @@ for changed_program in ("bigadd", "digitadd"):
 # copy meets the cut page in the program, as the sum's reads do.
 CASES.append(changing("bigadd", "the file cut to nothing while a is echoed",
                       after=PROMPT_A + PROMPT_B + b"a:", cut_to=0, faults=True))
+
+# Short operands in blocks of their own, read through checked copies (the file opened for
+# reading and writing, which the system will not hold): each is read through a room of its own.
+APART = b"123" + b" " * 65_533 + b"456"
+CASES += [
+    Case("bigadd", "short operands blocks apart, through checked copies", APART,
+         session(b"123", b"456", b"579"), stdin_kind="file opened for writing"),
+    Case("digitadd", "short operands blocks apart, through checked copies", APART, b"579",
+         stdin_kind="file opened for writing"),
+]
 
 # Only a mapping is guarded against SIGBUS: anything else leaves the signal as it was handed
 # on, even blocked with one pending. A file that an earlier reader has read to its end holds

@@ -27,6 +27,11 @@ LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n"}
 ADDR_COMPAT_LAYOUT = 0x0200000  # personality(2): mappings from the bottom up
 
 
+# Standard input a regular file: opened for reading, which the system holds where it can, and
+# for reading and writing, which it cannot hold, so that it is read through checked copies.
+FILE_KINDS = ("file", "file opened for writing")
+
+
 def run_case(case, command, line_end, directory):
     stdin = None
     writer = None
@@ -46,7 +51,7 @@ def run_case(case, command, line_end, directory):
         stdin = os.open("/dev/zero", os.O_RDONLY)
     elif case.stdin_kind == "closed":
         stdin = os.open(os.devnull, os.O_RDONLY)  # closed in the child, before the program
-    elif case.stdin_kind == "file" or case.rest is not None:
+    elif case.stdin_kind in FILE_KINDS or case.rest is not None:
         # A file, whose offset the program shares with this process.
         with open(path, "wb") as f:
             for piece in stdin_pieces(case):
@@ -54,7 +59,8 @@ def run_case(case, command, line_end, directory):
         # Written long ago, so that any write during the run moves the file's time, whatever
         # the tick of the file system's clock.
         os.utime(path, (0, 0))
-        stdin = os.open(path, os.O_RDWR if case.stdout_kind == "stdin" else os.O_RDONLY)
+        writable = case.stdout_kind == "stdin" or case.stdin_kind == "file opened for writing"
+        stdin = os.open(path, os.O_RDWR if writable else os.O_RDONLY)
         os.lseek(stdin, case.stdin_offset, os.SEEK_SET)
     elif case.leading_zeros or case.midway is not None:
         # Fed from a thread, as the program may stop reading long before the end, and the
@@ -277,7 +283,7 @@ def reason_to_skip(case, args):
     if case.midway is not None and case.midway.faults and any(
             word.endswith("qemu-s390x") for word in args.emulator):
         return "qemu-user hands an s390x fault's address on wrongly, so the fault is left alone"
-    if args.reads_files and case.stdin_kind == "file":
+    if args.reads_files and case.stdin_kind in FILE_KINDS:
         return "this build reads a file as it comes, as it does a pipe, and maps none"
     if case.windows_only and not args.windows:
         return "a Ctrl-Z ends the input of a Windows build alone"
