@@ -39,23 +39,23 @@ void block_print_benchmark(benchmark::State &state)
         return;
     }
     const std::vector<char> bytes = bytes_for(state);
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         for (std::size_t p = 0; p < bytes.size(); p += print_block) {
             benchmark::DoNotOptimize(print_of(key, bytes.data() + p, print_block));
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 void plain_read_benchmark(benchmark::State &state)
 {
     const std::vector<char> bytes = bytes_for(state);
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         for (std::size_t p = 0; p < bytes.size(); p += print_block) {
             benchmark::DoNotOptimize(plain_read(bytes.data() + p, print_block));
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 } // namespace
