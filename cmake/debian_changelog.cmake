@@ -1,11 +1,11 @@
-# Writes the Debian changelog from CHANGELOG.md: an entry for each version it lists, newest
-# first, each change a "*" item. Run at build time as
+# Writes the Debian changelog from CHANGELOG.md, an entry for each version it lists.
+# Run at build time as
 #   cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=name -DMAINTAINER="who <mail>"
 #         -P debian_changelog.cmake
-# Each change is a "- " item of the version's section or a paragraph of its own; a code span
-# of one word loses its backticks, one of more is quoted, and the text is wrapped to Debian's
-# 80 columns. A section whose heading
-# names no version (as "## Unreleased") belongs to none and is left out.
+# The entries are newest first, each change a "*" item: a "- " item of the version's section
+# or a paragraph of its own. A code span of one word loses its backticks, one of more is
+# quoted, and the text is wrapped to Debian's 80 columns. A section whose heading names no
+# version (as "## Unreleased") belongs to none and is left out.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 
@@ -117,6 +117,6 @@ endforeach()
 end_entry()
 
 if(text STREQUAL "")
-    message(FATAL_ERROR "${CHANGELOG} lists no version: no heading such as \"## 1.0.0 (2026-12-24)\"")
+    message(FATAL_ERROR "${CHANGELOG} has no heading such as \"## 1.0.0 (2026-12-24)\"")
 endif()
 file(WRITE ${OUTPUT} "${text}")
