@@ -12,6 +12,7 @@ import argparse
 import concurrent.futures
 import os
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -55,17 +56,22 @@ def long_operands(program, digits):
     return a + b"\n" + b + b"\n", expected_output(program, a, b, total)
 
 
-def run(command, stdin_bytes, stdin_path, limited, limit):
-    """A run under the limit, standard input the file at stdin_path, or a pipe of the bytes."""
-    def limit_memory():
-        resource.setrlimit(limited, (limit, limit))
+# How prlimit (util-linux) names each limit.
+PRLIMIT_OPTIONS = {resource.RLIMIT_AS: "--as", resource.RLIMIT_DATA: "--data"}
 
+
+def run(command, stdin_bytes, stdin_path, limited, limit):
+    """A run under the limit, standard input the file at stdin_path, or a pipe of the bytes.
+    prlimit sets the limit and starts the program, so that no code runs in this process
+    between fork and exec: the run then starts by vfork, which copies none of the page
+    tables of this process and its long operands (a fifth of a sweep's time went on that)."""
+    command = ["prlimit", f"{PRLIMIT_OPTIONS[limited]}={limit}", "--"] + command
     if stdin_path is None:
-        return subprocess.run(command, input=stdin_bytes, capture_output=True,
-                              preexec_fn=limit_memory, timeout=60, check=False)
+        return subprocess.run(command, input=stdin_bytes, capture_output=True, timeout=60,
+                              check=False)
     with open(stdin_path, "rb") as stdin:
-        return subprocess.run(command, stdin=stdin, capture_output=True,
-                              preexec_fn=limit_memory, timeout=60, check=False)
+        return subprocess.run(command, stdin=stdin, capture_output=True, timeout=60,
+                              check=False)
 
 
 def smallest_limit(works, low, high):
@@ -79,8 +85,8 @@ def smallest_limit(works, low, high):
     return high
 
 
-# Each of these runs in a process of a pool (a single thread, so that a run's limit can be set
-# between fork and exec), and builds the operands itself rather than take them through a pipe.
+# Each of these runs in a process of a pool, and builds the operands itself rather than take
+# them through a pipe.
 
 def limits_of(program, command, sweep, stdin_path):
     """The sweep's lowest and highest limits, or None where even TOP is too low for a run."""
@@ -137,6 +143,9 @@ def main():
     parser.add_argument("executable")
     args = parser.parse_args()
     command = [args.executable]
+    if shutil.which("prlimit") is None:
+        print("skipped: no prlimit to run the program under a limit (install util-linux)")
+        return 77
     sweeps = [i for i, (_, _, kind, _) in enumerate(SWEEPS)
               if kind == "pipe" or not args.pipes_only]
 

@@ -42,12 +42,22 @@ def writes_of(pid):
         return None
 
 
+def lease_breaking(pid):
+    """Whether a lease of process pid is being broken: an open for writing or a cut of its
+    file then waits until the process gives the lease up."""
+    with open("/proc/locks", encoding="ascii") as f:
+        # "1: LEASE  BREAKING  UNLCK 1234 fe:00:5678 0 EOF"
+        return any(line.split()[1:3] == ["LEASE", "BREAKING"] and line.split()[4:5] == [str(pid)]
+                   for line in f)
+
+
 def while_stopped(tracer, log, action):
     """Waits until strace's log says that the program stopped, calls action with the
     program's pid, and lets the program go on: true, or false where it never stopped. An
     action that opens or cuts a file the program holds a lease on waits until the program
-    gives the lease up, which a stopped program cannot: such an action is let finish once
-    the program goes on."""
+    gives the lease up, which a stopped program cannot: the program goes on once the action
+    has ended or its lease is being broken, and such an action is let finish then. (Going on
+    at a set time instead would, on a busy machine, let the run end before the action came.)"""
     deadline = time.monotonic() + 30
     while tracer.poll() is None and time.monotonic() < deadline:
         with open(log, "rb") as f:
@@ -56,7 +66,10 @@ def while_stopped(tracer, log, action):
             pid = int(text.split(STOPPED)[0].rsplit(b"\n", 1)[-1].split()[0])
             acting = threading.Thread(target=action, args=(pid,))
             acting.start()
-            acting.join(timeout=0.2)
+            acting_deadline = time.monotonic() + 30
+            while acting.is_alive() and not lease_breaking(pid) \
+                    and time.monotonic() < acting_deadline:
+                acting.join(timeout=0.001)
             # Sent until the program goes on: a SIGCONT that comes before the stop has taken
             # hold is lost.
             stopped_at = writes_of(pid)
