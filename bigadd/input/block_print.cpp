@@ -3,11 +3,14 @@
 
 #include "input_platform.hpp"
 
+#include <algorithm>
 #include <cstring>
 
-bool draw_print_key(print_key &key)
+bool draw_print_key(print_key &key, std::size_t longest)
 {
-    return random_bytes(key.words, sizeof key.words);
+    // Whole pairs of words, as the last word of a block is filled up to a pair.
+    const std::size_t pairs = (std::min(longest, print_block) + 7) / 8;
+    return random_bytes(key.words, pairs * 8);
 }
 
 namespace

@@ -17,9 +17,11 @@ struct print_key {
     std::uint32_t words[print_block / 4];
 };
 
-// Fills key from the system's random source (getrandom, BCryptGenRandom): false where it
-// gives nothing, errno telling why.
-bool draw_print_key(print_key &key);
+// Fills from the system's random source (getrandom, BCryptGenRandom) the words of key that
+// the prints of blocks of at most longest bytes use: an input shorter than a block draws no
+// more than it needs, as drawing the whole key took 0.1 ms. False where the source gives
+// nothing, errno telling why.
+bool draw_print_key(print_key &key, std::size_t longest = print_block);
 
 // The print of the length bytes at bytes, length at most print_block, under key: the sum,
 // modulo 2^64, of (m[2i] + k[2i]) (m[2i+1] + k[2i+1]) over the bytes' 32-bit words m (little-

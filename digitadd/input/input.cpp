@@ -93,7 +93,7 @@ outcome input::copy_step(std::size_t from, std::size_t count)
         if (window_ == nullptr || key_ == nullptr) {
             return outcome::no_memory;
         }
-        if (!draw_print_key(*key_)) {
+        if (!draw_print_key(*key_, mapped_length_)) {
             return {outcome::read_failed, errno};
         }
     }
