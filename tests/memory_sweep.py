@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs a program on two long operands under every address-space limit, in small steps,
 from the smallest under which it adds 1 and 2 to the smallest under which it adds the long
-ones, with standard input a file and a pipe; and, from a pipe, on operands long enough to be
+ones, with standard input a file, the same opened for reading and writing (which the system
+will not hold, so that it is read through checked copies) and a pipe; and, from a pipe, on
+operands long enough to be
 read into a region of huge pages, under every address-space limit (which refuses the region,
 so the buffer is used instead) and every limit on the data size (which lets the region be
 reserved but refuses making it writable as it fills). At each limit the run must either
@@ -42,10 +44,14 @@ def out_of_memory(program):
 # What is limited, standard input, the operands' length.
 SWEEPS = [
     ("address space", resource.RLIMIT_AS, "file", DIGITS),
+    ("address space", resource.RLIMIT_AS, "file opened for writing", DIGITS),
     ("address space", resource.RLIMIT_AS, "pipe", DIGITS),
     ("address space", resource.RLIMIT_AS, "pipe", LONG_DIGITS),
     ("data size", resource.RLIMIT_DATA, "pipe", LONG_DIGITS),
 ]
+
+
+WRITABLE = "file opened for writing"
 
 
 def long_operands(program, digits):
@@ -60,8 +66,9 @@ def long_operands(program, digits):
 PRLIMIT_OPTIONS = {resource.RLIMIT_AS: "--as", resource.RLIMIT_DATA: "--data"}
 
 
-def run(command, stdin_bytes, stdin_path, limited, limit):
-    """A run under the limit, standard input the file at stdin_path, or a pipe of the bytes.
+def run(command, stdin_bytes, stdin_path, limited, limit, writable=False):
+    """A run under the limit, standard input the file at stdin_path (opened for reading and
+    writing where writable), or a pipe of the bytes.
     prlimit sets the limit and starts the program, so that no code runs in this process
     between fork and exec: the run then starts by vfork, which copies none of the page
     tables of this process and its long operands (a fifth of a sweep's time went on that)."""
@@ -69,7 +76,7 @@ def run(command, stdin_bytes, stdin_path, limited, limit):
     if stdin_path is None:
         return subprocess.run(command, input=stdin_bytes, capture_output=True, timeout=60,
                               check=False)
-    with open(stdin_path, "rb") as stdin:
+    with open(stdin_path, "r+b" if writable else "rb") as stdin:
         return subprocess.run(command, stdin=stdin, capture_output=True, timeout=60,
                               check=False)
 
@@ -90,13 +97,13 @@ def smallest_limit(works, low, high):
 
 def limits_of(program, command, sweep, stdin_path):
     """The sweep's lowest and highest limits, or None where even TOP is too low for a run."""
-    _, limited, _, digits = SWEEPS[sweep]
+    _, limited, kind, digits = SWEEPS[sweep]
     long_input, wanted = long_operands(program, digits)
     small_wanted = expected_output(program, b"1", b"2", b"3")
 
     def adds(stdin_bytes, path, output):
         def works(limit):
-            done = run(command, stdin_bytes, path, limited, limit)
+            done = run(command, stdin_bytes, path, limited, limit, kind == WRITABLE)
             return done.returncode == 0 and done.stdout == output
         return works
 
@@ -111,12 +118,12 @@ def limits_of(program, command, sweep, stdin_path):
 
 def failures_at(program, command, sweep, stdin_path, limits):
     """Each limit at which a run neither added nor ran out of memory, and what it did."""
-    _, limited, _, digits = SWEEPS[sweep]
+    _, limited, kind, digits = SWEEPS[sweep]
     long_input, wanted = long_operands(program, digits)
     allowed_stdout, memory_line = out_of_memory(program)
     failures = []
     for limit in limits:
-        done = run(command, long_input, stdin_path, limited, limit)
+        done = run(command, long_input, stdin_path, limited, limit, kind == WRITABLE)
         if done.returncode == 0 and done.stdout == wanted and not done.stderr:
             continue
         if (done.returncode == 1 and done.stderr == memory_line
@@ -157,7 +164,7 @@ def main():
         for i in sweeps:
             _, _, kind, digits = SWEEPS[i]
             paths[i] = None
-            if kind == "file":
+            if kind != "pipe":
                 paths[i] = os.path.join(directory, f"input{i}")
                 with open(paths[i], "xb") as f:
                     f.write(long_operands(args.program, digits)[0])
