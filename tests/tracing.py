@@ -42,13 +42,21 @@ def writes_of(pid):
         return None
 
 
+def proc_locks():
+    """The locks of /proc/locks, each once, without the number it is shown under. The system
+    makes the file a page at a time, each read picking up where the last left off in lists
+    that other processes' locks change meanwhile (tests side by side), so a lock can show
+    twice; one process's lease on one file is one lock."""
+    with open("/proc/locks", encoding="ascii") as f:
+        return list(dict.fromkeys(" ".join(line.split()[1:]) for line in f))
+
+
 def lease_breaking(pid):
     """Whether a lease of process pid is being broken: an open for writing or a cut of its
     file then waits until the process gives the lease up."""
-    with open("/proc/locks", encoding="ascii") as f:
-        # "1: LEASE  BREAKING  UNLCK 1234 fe:00:5678 0 EOF"
-        return any(line.split()[1:3] == ["LEASE", "BREAKING"] and line.split()[4:5] == [str(pid)]
-                   for line in f)
+    # "LEASE BREAKING UNLCK 1234 fe:00:5678 0 EOF"
+    return any(line.split()[0:2] == ["LEASE", "BREAKING"] and line.split()[3:4] == [str(pid)]
+               for line in proc_locks())
 
 
 def while_stopped(tracer, log, action):
@@ -181,10 +189,9 @@ def leases_on(path, pid):
     """The lines of /proc/locks that show a lease of process pid on the file at path."""
     status = os.stat(path)
     file_id = f"{os.major(status.st_dev):02x}:{os.minor(status.st_dev):02x}:{status.st_ino}"
-    with open("/proc/locks", encoding="ascii") as f:
-        # "1: LEASE  ACTIVE    READ 1234 fe:00:5678 0 EOF": a waiter's lines show "->" first.
-        return [line.strip() for line in f
-                if line.split()[1:2] == ["LEASE"] and line.split()[4:6] == [str(pid), file_id]]
+    # "LEASE ACTIVE READ 1234 fe:00:5678 0 EOF": a waiter's lines show "->" first.
+    return [line for line in proc_locks()
+            if line.split()[0:1] == ["LEASE"] and line.split()[3:5] == [str(pid), file_id]]
 
 
 def why_no_lease_here(directory):
