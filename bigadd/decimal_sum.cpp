@@ -83,12 +83,11 @@ outcome write_echo_line(version_gate *gate, const char *label, const operand_byt
     for (std::size_t p = 0; p < operand.length; p += block) {
         const std::size_t count = std::min(block, operand.length - p);
         const char *text = reader.read(p, count);
-        const outcome o =
-            in_place ? write_block_where_it_lies(gate, text, count, out)
-            : held
-                ? write_block(gate, static_cast<const char *>(std::memcpy(echo_room, text, count)),
-                              count, out)
-                : write_block(gate, text, count, out);
+        if (held && !in_place) {
+            text = static_cast<const char *>(std::memcpy(echo_room, text, count));
+        }
+        const outcome o = in_place ? write_block_where_it_lies(gate, text, count, out)
+                                   : write_block(gate, text, count, out);
         if (o != outcome::ok) {
             return o;
         }

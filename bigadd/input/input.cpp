@@ -76,8 +76,6 @@ void input::open(int fd, input_way way)
     held_ = way == input_way::best && hold_against_writers(fd, file.stamp);
     checked_ = !held_;
     gate_.held_ = held_;
-    gate_.fd_ = fd;
-    gate_.size_ = file.stamp.size;
     buffer_ = m.begin;
     capacity_ = m.length;
     bytes_ = m.begin + m.lead;
@@ -223,7 +221,12 @@ held_bytes input::finish()
 bool input::one_version_at_end()
 {
     compare_what_was_read();
-    return gate_.one_version_at_end();
+    // A hold that the system took back unseen (its break time passed), or a cut that breaks
+    // no lease (an open for reading with O_TRUNC), shows only here.
+    if (held_ && (!hold_stands() || !same_size())) {
+        gate_.shut();
+    }
+    return gate_.one_version();
 }
 
 void input::compare_what_was_read()
@@ -237,10 +240,16 @@ void input::compare_what_was_read()
     }
 }
 
+// Whether the file's size is still the one it was opened at.
+bool input::same_size() const
+{
+    return stamp_of(fd_).size == stamp_.size;
+}
+
 bool input::scanned_blocks_unchanged() const
 {
     // A file grown or cut has bytes the scan never read, or lacks some it did.
-    if (stamp_of(fd_).size != stamp_.size) {
+    if (!same_size()) {
         return false;
     }
     // Read where they lie, not copied: nothing read here is used, and a byte read as it is

@@ -15,25 +15,25 @@ bool version_gate::one_version()
     return !shut_;
 }
 
-bool version_gate::one_version_at_end()
+namespace
 {
-    // A hold that the system took back unseen (its break time passed), or a cut that breaks
-    // no lease (an open for reading with O_TRUNC), shows only here.
-    if (!shut_ && held_ && (!hold_stands() || stamp_of(fd_).size != size_)) {
-        shut_ = true;
+
+outcome put(const char *bytes, std::size_t count, std::FILE *out)
+{
+    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) {
+        return {outcome::write_failed, errno};
     }
-    return one_version();
+    return outcome::ok;
 }
+
+} // namespace
 
 outcome write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out)
 {
     if (!one_version(gate)) {
         return outcome::input_changed;
     }
-    if (count > 0 && std::fwrite(bytes, 1, count, out) != count) {
-        return {outcome::write_failed, errno};
-    }
-    return outcome::ok;
+    return put(bytes, count, out);
 }
 
 bool may_write_where_it_lies(std::FILE *out)
@@ -48,11 +48,7 @@ outcome write_block_where_it_lies(version_gate *gate, const char *bytes, std::si
         return outcome::input_changed;
     }
     begin_write_from_file();
-    const bool written = count == 0 || std::fwrite(bytes, 1, count, out) == count;
-    const int error = errno;
+    const outcome o = put(bytes, count, out); // its cause taken before anything moves errno
     end_write_from_file();
-    if (!written) {
-        return {outcome::write_failed, error};
-    }
-    return outcome::ok;
+    return o;
 }

@@ -127,6 +127,7 @@ class input
     outcome copy_step(std::size_t from, std::size_t count);
     void compare_what_was_read();
     [[nodiscard]] bool scanned_blocks_unchanged() const;
+    [[nodiscard]] bool same_size() const;
 
     int fd_ = 0;
     input_way way_ = input_way::best;

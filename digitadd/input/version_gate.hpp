@@ -8,9 +8,9 @@
 #include <cstdio>
 
 // Set by the input, and asked before each block of output, once the bytes it is made of are
-// read, and once more before a run ends well. How it answers depends on how the bytes were read:
-// - from a file the system holds against every writer: the hold stands (a flag a block,
-//   the system itself asked at the end);
+// read; the input asks the system more before a run ends well (input::one_version_at_end).
+// How it answers depends on how the bytes were read:
+// - from a file the system holds against every writer: the hold stands (a flag a block);
 // - through checked copies: every block read so far, and every block the token scan read
 //   read again after the scan, matched the scan's print of it;
 // - read as they came from a regular file: its stamp was the same when the reading ended;
@@ -21,9 +21,6 @@ class version_gate
   public:
     // Whether the output may go on: asked before each block is written.
     [[nodiscard]] bool one_version();
-    // The same, asked once before status 0: where the file is held, the system is asked
-    // too whether the hold stands, and the file's size whether it was cut.
-    [[nodiscard]] bool one_version_at_end();
     void shut() { shut_ = true; }
     // Whether the bytes lie in a file held against writers, where they are read.
     [[nodiscard]] bool held() const { return held_; }
@@ -31,9 +28,7 @@ class version_gate
   private:
     friend class input;
     bool shut_ = false;
-    bool held_ = false;   // held against writers: the hold asked
-    int fd_ = -1;         // where held: the file, whose size is asked at the end
-    long long size_ = -1; // where held: the size it was mapped at
+    bool held_ = false; // held against writers: the hold asked
 };
 
 // Whether gate, none for bytes of the program's own, lets output go on.
