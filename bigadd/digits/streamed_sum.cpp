@@ -26,7 +26,7 @@ class streamed_sum
   public:
     streamed_sum(const operand_bytes &a, const operand_bytes &b, const digit_kernels &kernels)
         : n_(std::max(a.length, b.length)), before_a_(n_ - a.length), before_b_(n_ - b.length),
-          kernels_(kernels), a_(a, reader_rooms[0]), b_(b, reader_rooms[1]),
+          kernels_(kernels), a_(a, reader_rooms[0], &ahead_a_), b_(b, reader_rooms[1], &ahead_b_),
           ahead_a_(a, reader_rooms[2]), ahead_b_(b, reader_rooms[3]),
           gate_(a.gate != nullptr ? a.gate : &own_gate_)
     {

@@ -1,4 +1,4 @@
-// NH over a block's 32-bit words with the run's key.
+// The run's key for the block prints, and their plain rule: NH over a block's 32-bit words.
 #include "block_print.hpp"
 
 #include "input_platform.hpp"
@@ -32,18 +32,20 @@ std::uint64_t pair_of(std::uint32_t m0, std::uint32_t m1, const std::uint32_t *k
 
 } // namespace
 
-block_print print_of(const print_key &key, const char *bytes, std::size_t length)
+block_print print_by_rule(const print_key &key, const char *bytes, std::size_t length,
+                          std::size_t from_word)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const std::uint32_t *k = key.words + from_word;
     std::uint64_t sum = 0;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        sum += pair_of(word_at(p + i), word_at(p + i + 4), key.words + i / 4);
+        sum += pair_of(word_at(p + i), word_at(p + i + 4), k + i / 4);
     }
     if (i < length) {
         unsigned char last[8] = {};
         std::memcpy(last, p + i, length - i);
-        sum += pair_of(word_at(last), word_at(last + 4), key.words + i / 4);
+        sum += pair_of(word_at(last), word_at(last + 4), k + i / 4);
     }
     return sum;
 }

@@ -27,5 +27,15 @@ bool draw_print_key(print_key &key, std::size_t longest = print_block);
 // modulo 2^64, of (m[2i] + k[2i]) (m[2i+1] + k[2i+1]) over the bytes' 32-bit words m (little-
 // endian, the last one filled up with zero bytes), each pair added modulo 2^32 (NH, as in
 // UMAC). For any two different runs of bytes of the same length, chosen without the key, the
-// chance that their prints are the same is at most 2^-32 over the keys.
+// chance that their prints are the same is at most 2^-32 over the keys. Taken at the widest
+// vector width the processor has (print_widths.hpp).
 block_print print_of(const print_key &key, const char *bytes, std::size_t length);
+
+// The length bytes at bytes copied to copy, and the print of the copy: each byte read once,
+// and the print of the very bytes the copy holds.
+block_print copy_and_print(const print_key &key, const char *bytes, char *copy, std::size_t length);
+
+// The plain rule that print_of follows at every width: the print of the length bytes at
+// bytes, which stand in their block from its word from_word on (an even one).
+block_print print_by_rule(const print_key &key, const char *bytes, std::size_t length,
+                          std::size_t from_word = 0);

@@ -41,11 +41,14 @@ constexpr std::size_t reader_room = 2 * print_block;
 // the operand's gate, so that nothing made of it is written, and is handed out as zero
 // bytes, none of another version. Only the copies are read, so that bytes checked are bytes
 // used. Blocks of the last read are kept, so that reads that go on from there, up or down,
-// copy each block once.
+// copy each block once. A reader may be given another of the same operand whose blocks it
+// takes, where that one holds them, before it copies the file's: the streamed sum's readers
+// ahead of its block copy first what the block's readers copy next, and a block taken so is
+// printed once, not twice.
 class operand_reader
 {
   public:
-    operand_reader(const operand_bytes &operand, char *room);
+    operand_reader(const operand_bytes &operand, char *room, const operand_reader *ahead = nullptr);
 
     // The count bytes from position from of the operand, count at most print_block where the
     // operand has prints (any count where it has none); valid until the next read.
@@ -56,5 +59,6 @@ class operand_reader
 
     operand_bytes operand_;
     char *room_;
+    const operand_reader *ahead_;
     std::size_t held_[2];
 };

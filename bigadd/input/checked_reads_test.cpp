@@ -212,6 +212,32 @@ TEST(operand_reader, gives_the_bytes_however_it_is_read)
     }
 }
 
+// A reader behind another, as the streamed sum reads: the one ahead reads from where the
+// block read next begins. Behind takes the blocks ahead holds rather than copying the file's
+// again: a block changed once ahead has copied it still gives the bytes ahead checked, with
+// the gate open, whether the operand starts on a block's edge or within one.
+TEST(operand_reader, takes_the_blocks_the_reader_ahead_holds)
+{
+    for (const std::size_t at : {std::size_t{0}, std::size_t{12345}}) {
+        SCOPED_TRACE("operand at " + std::to_string(at));
+        const std::string text = digits(6 * print_block, 3);
+        printed file(text);
+        const std::size_t length = 5 * print_block;
+        static char rooms[2][reader_room];
+        operand_reader ahead(file.operand(at, length), rooms[1]);
+        operand_reader behind(file.operand(at, length), rooms[0], &ahead);
+        for (std::size_t p = 0; p + print_block <= length; p += print_block) {
+            const std::size_t next = p + print_block;
+            ahead.read(next, std::min(print_block, length - next));
+            // Behind has yet to read what ahead just copied: changed now, unseen.
+            file.bytes[at + next] = file.bytes[at + next] == '1' ? '2' : '1';
+            EXPECT_EQ(std::string(behind.read(p, print_block), print_block),
+                      text.substr(at + p, print_block));
+        }
+        EXPECT_TRUE(file.gate.one_version());
+    }
+}
+
 // A change to digits and their places that keeps the digits digits: the bytes set at p before
 // the file is printed, and those that stand after.
 struct digits_change {

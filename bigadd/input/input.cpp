@@ -107,11 +107,12 @@ outcome input::copy_step(std::size_t from, std::size_t count)
     if (window_ == nullptr || prints > print_room_) {
         return outcome::no_memory;
     }
-    std::memcpy(window_, bytes_ + from, count);
+    // Copied and printed in one pass: each byte read from the file once, and the print of the
+    // very bytes the scan then reads.
     window_from_ = from;
     for (std::size_t p = 0; p < count; p += print_block) {
         prints_[(from + p) / print_block] =
-            print_of(*key_, window_ + p, std::min(print_block, count - p));
+            copy_and_print(*key_, bytes_ + from + p, window_ + p, std::min(print_block, count - p));
     }
     block_prints_ = {bytes_, from + count, prints_, key_};
     return outcome::ok;

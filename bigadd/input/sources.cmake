@@ -5,11 +5,13 @@ set(input_sources
     input/input.cpp
     input/checked_reads.cpp
     input/block_print.cpp
+    input/print_widths.cpp
     input/ctrl_z.cpp
     input/version_gate.cpp
 )
 set(input_test_sources
     input/checked_reads_test.cpp
+    input/print_widths_test.cpp
     input/ctrl_z_test.cpp
 )
 # What the input links against beyond the C++ runtime: on Windows the system's random source.
