@@ -1,0 +1,156 @@
+// A prototype that bounds the checked copies from below: what a run of their design costs when
+// it does nothing but read, print and add, against the same run reading where the bytes lie.
+//
+// Maps a file on standard input whose first two runs of digits are a and b, and writes their
+// bytes added byte to byte, no carries, 64 KiB at a time (as bench/two_pass_reader --adds), in
+// one of three ways:
+//   held      the scan, then the adds, both where the bytes lie: a held run's floor;
+//   copied    the checked copies' passes: the scan over a copy of each MiB printed as it is
+//             copied, every block printed again, then the adds over copies printed as they
+//             are copied (input/print_widths.hpp, the widest width the processor has);
+//   in_place  the same three passes with each print taken where the bytes lie and no copy:
+//             the floor of a design that prints in the scan's and the sum's own registers.
+// The scan is the programs' own kernel at the widest width; the adds a plain loop.
+#include "digits/digit_kernels.hpp"
+#include "digits/vector_width.hpp"
+#include "input/print_widths.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+enum class way { held, copied, in_place };
+
+// Where the prints go, so that no pass is left out as unused.
+volatile std::uint64_t print_sink = 0;
+
+constexpr std::size_t step = std::size_t{1} << 20;
+
+struct pass_room {
+    std::vector<char> window = std::vector<char>(step);
+    std::vector<char> a = std::vector<char>(print_block);
+    std::vector<char> b = std::vector<char>(print_block);
+    std::vector<char> out = std::vector<char>(print_block);
+    std::vector<block_print> prints;
+    print_key key{};
+};
+
+// The bytes of [from, from + count) to scan or add: where they lie, or a printed copy.
+const char *bytes_for(way w, const char *p, std::size_t count, char *copy, const print_key &key,
+                      block_print *print)
+{
+    switch (w) {
+    case way::copied:
+        *print = copy_and_print(key, p, copy, count);
+        return copy;
+    case way::in_place:
+        *print = print_of(key, p, count);
+        return p;
+    default:
+        return p;
+    }
+}
+
+// The end of the run of digits that begins at from, a MiB at a time.
+std::size_t digits_end(way w, const char *p, std::size_t from, std::size_t length, pass_room &r)
+{
+    const digit_kernels &kernels = kernels_for(best_width());
+    for (std::size_t at = from; at < length;) {
+        const std::size_t count = std::min(step - at % step, length - at);
+        // Each block from at on is printed as the scan reaches it, as the scan's copies are.
+        std::size_t scanned = 0;
+        while (scanned < count) {
+            const std::size_t piece = std::min(print_block - (at + scanned) % print_block,
+                                               count - scanned);
+            block_print print = 0;
+            const char *s =
+                bytes_for(w, p + at + scanned, piece, r.window.data() + scanned, r.key, &print);
+            r.prints[(at + scanned) / print_block] = print;
+            // The kernel takes whole steps of digits; the rest a byte at a time.
+            std::size_t run = kernels.leading_digit_bytes(s, piece);
+            while (run < piece && static_cast<unsigned char>(s[run] - '0') <= 9) {
+                ++run;
+            }
+            if (run < piece) {
+                return at + scanned + run;
+            }
+            scanned += piece;
+        }
+        at += count;
+    }
+    return length;
+}
+
+__attribute__((optimize("tree-vectorize"))) void add_bytes(const char *a, const char *b,
+                                                            std::size_t count, char *out)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<char>(a[i] + b[i] - '0');
+    }
+}
+
+int run(way w, const char *p, std::size_t length)
+{
+    static pass_room r;
+    if (!draw_print_key(r.key)) {
+        return 1;
+    }
+    r.prints.assign(length / print_block + 1, 0);
+    const std::size_t a_end = digits_end(w, p, 0, length, r);
+    const std::size_t b_begin = std::min(a_end + 1, length);
+    const std::size_t b_end = digits_end(w, p, b_begin, length, r);
+    if (w != way::held) {
+        // Every block the scan read, printed again where it lies.
+        std::uint64_t all = 0;
+        for (std::size_t at = 0; at < b_end; at += print_block) {
+            all += print_of(r.key, p + at, std::min(print_block, b_end - at));
+        }
+        print_sink = all;
+    }
+    const std::size_t count = std::min(a_end, b_end - b_begin);
+    for (std::size_t at = 0; at < count; at += print_block) {
+        const std::size_t n = std::min(print_block, count - at);
+        block_print print = 0;
+        const char *a = bytes_for(w, p + at, n, r.a.data(), r.key, &print);
+        print_sink = print;
+        const char *b = bytes_for(w, p + b_begin + at, n, r.b.data(), r.key, &print);
+        print_sink = print;
+        add_bytes(a, b, n, r.out.data());
+        if (std::fwrite(r.out.data(), 1, n, stdout) != n) {
+            return 1;
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string_view name = argc > 1 ? argv[1] : "";
+    const way w = name == "copied" ? way::copied : name == "in_place" ? way::in_place : way::held;
+    if (name != "held" && name != "copied" && name != "in_place") {
+        std::fprintf(stderr, "usage: checked_copies_floor held|copied|in_place <FILE\n");
+        return 2;
+    }
+    struct stat s {};
+    if (fstat(0, &s) != 0 || s.st_size <= 0) {
+        std::fprintf(stderr, "checked_copies_floor: standard input must be a file\n");
+        return 1;
+    }
+    const auto length = static_cast<std::size_t>(s.st_size);
+    void *m = mmap(nullptr, length, PROT_READ, MAP_SHARED, 0, 0);
+    if (m == MAP_FAILED) {
+        std::perror("checked_copies_floor: mmap");
+        return 1;
+    }
+    return run(w, static_cast<const char *>(m), length);
+}
