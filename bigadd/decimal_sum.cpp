@@ -69,10 +69,10 @@ outcome write_echo_line(version_gate *gate, const char *label, const operand_byt
     // In the program's own memory, one write from where it lies, which its reader hands out
     // whole. In a file held against writers, which a writer may break: a MiB a write from
     // where it lies, so that a writer waits out no more than one such write, where the output
-    // takes each write at once (a regular file, the null device: a copy there was a third of
-    // a run at 10^8 digits, docs/benchmarks.md); else each block is copied before the gate is
-    // asked, as a write from where it lies into a pipe that is not read would hold the writer
-    // until the pipe is.
+    // takes each write at once (a regular file, the null device: copied there, a run at 10^8
+    // digits took a third longer, docs/benchmarks.md); else each block is copied before the
+    // gate is asked, as a write from where it lies into a pipe that is not read would hold the
+    // writer until the pipe is.
     const bool held = operand.prints == nullptr && gate != nullptr && gate->held();
     const bool in_place = held && may_write_where_it_lies(out);
     const std::size_t block = operand.prints != nullptr ? print_block
