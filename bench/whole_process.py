@@ -27,8 +27,9 @@ sum. In the table, --two-pass-reader adds the reader as a yardstick where standa
 the file.
 
 With --writer-holds-file, this script holds the input file open for writing during each run
-of the program (of A with --pair), so that the system will not hold it against writers for the
-program (a read lease is refused) and the program takes the way it reads a file it cannot hold.
+of the program (with --pair, of A; with --writer-holds-file both, of A and B), so that the
+system will not hold it against writers for the program (a read lease is refused) and the
+program takes the way it reads a file it cannot hold.
 """
 
 import argparse
@@ -187,14 +188,16 @@ def row(command, path, size, kind, reader, options, columns):
 
 def pair_row(first, second, path, kind, runs, pause, writer):
     """One line of the table of --pair: the two commands timed in turn on the input at path,
-    the file held open for writing during the first's runs with writer."""
+    the file held open for writing during the first's runs where writer is 'A', and during
+    both's where it is 'both'."""
     stdin_kind, stdout_kind = kind.split(":")
+    holds = (writer is not None, writer == "both")
     # Untimed runs first, which warm the caches for the timed ones and fail where a command does.
-    for command, held in ((first, writer), (second, False)):
+    for command, held in zip((first, second), holds):
         run(command, path, stdin_kind, stdout_kind, held)
     walls = [[], []]
     for _ in range(runs):
-        for times, command, held in zip(walls, (first, second), (writer, False)):
+        for times, command, held in zip(walls, (first, second), holds):
             time.sleep(pause)
             times.append(run(command, path, stdin_kind, stdout_kind, held))
     ratios = [a / b for a, b in zip(*walls)]
@@ -232,10 +235,10 @@ def main():
     parser.add_argument("--two-pass-reader", dest="two_pass", metavar="PATH",
                         help="in the table, a yardstick too where standard input is the file: "
                         "the two-pass reader (build/release/bench/two_pass_reader)")
-    parser.add_argument("--writer-holds-file", action="store_true",
+    parser.add_argument("--writer-holds-file", nargs="?", const="A", choices=("A", "both"),
                         help="hold the input file open for writing during each run of the "
-                        "program (of A with --pair), so that the system will not hold it for "
-                        "the program against writers")
+                        "program (with --pair: of A, or of both A and B with 'both'), so that "
+                        "the system will not hold it for the program against writers")
     args = parser.parse_args()
     if args.two_pass:
         args.two_pass = [args.two_pass]
@@ -297,7 +300,7 @@ def pair_main(args):
                      for command in args.pair)
     held = " (the file held open for writing by this script during its runs)"
     print(f"A: {shlex.join(first)}{held if args.writer_holds_file else ''}\n"
-          f"B: {shlex.join(second)}")
+          f"B: {shlex.join(second)}{held if args.writer_holds_file == 'both' else ''}")
     print(f"{'n':>6} {'stdin':>6} {'stdout':>7} {'pairs':>6} {'A s':>9} {'B s':>9} "
           f"{'A/B':>8} {'min':>8} {'max':>8}")
     with tempfile.TemporaryDirectory() as directory, wine_server(args, directory):
