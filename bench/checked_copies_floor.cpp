@@ -10,7 +10,7 @@
 //             are copied (input/print_widths.hpp, the widest width the processor has);
 //   in_place  the same three passes with each print taken where the bytes lie and no copy:
 //             the floor of a design that prints in the scan's and the sum's own registers.
-// The scan is the programs' own kernel at the widest width; the adds a plain loop.
+// The scan is the programs' own kernel at the widest width; the adds a loop of 16 bytes a step.
 #include "digits/digit_kernels.hpp"
 #include "digits/vector_width.hpp"
 #include "input/print_widths.hpp"
@@ -68,8 +68,8 @@ std::size_t digits_end(way w, const char *p, std::size_t from, std::size_t lengt
         // Each block from at on is printed as the scan reaches it, as the scan's copies are.
         std::size_t scanned = 0;
         while (scanned < count) {
-            const std::size_t piece = std::min(print_block - (at + scanned) % print_block,
-                                               count - scanned);
+            const std::size_t piece =
+                std::min(print_block - (at + scanned) % print_block, count - scanned);
             block_print print = 0;
             const char *s =
                 bytes_for(w, p + at + scanned, piece, r.window.data() + scanned, r.key, &print);
@@ -89,10 +89,21 @@ std::size_t digits_end(way w, const char *p, std::size_t from, std::size_t lengt
     return length;
 }
 
-__attribute__((optimize("tree-vectorize"))) void add_bytes(const char *a, const char *b,
-                                                            std::size_t count, char *out)
+// Sixteen bytes a step in the compiler's vector type (SSE2 on any x86-64), the rest one at a
+// time.
+void add_bytes(const char *a, const char *b, std::size_t count, char *out)
 {
-    for (std::size_t i = 0; i < count; ++i) {
+    using bytes = unsigned char __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; count - i >= sizeof(bytes); i += sizeof(bytes)) {
+        bytes x;
+        bytes y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        x = x + y - '0';
+        std::memcpy(out + i, &x, sizeof x);
+    }
+    for (; i < count; ++i) {
         out[i] = static_cast<char>(a[i] + b[i] - '0');
     }
 }
@@ -141,7 +152,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: checked_copies_floor held|copied|in_place <FILE\n");
         return 2;
     }
-    struct stat s {};
+    struct stat s {
+    };
     if (fstat(0, &s) != 0 || s.st_size <= 0) {
         std::fprintf(stderr, "checked_copies_floor: standard input must be a file\n");
         return 1;
