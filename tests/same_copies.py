@@ -58,8 +58,9 @@ def includes_outside(program, name):
             if beside.is_file() and beside.is_relative_to(folder):
                 continue
             through = (root / program / target).resolve()
+            allowed = (name, *MAY_INCLUDE.get(name, ()))
             if (through.is_file() and through.parent != root / program
-                    and through.relative_to(root / program).parts[0] in MAY_INCLUDE.get(name, ())):
+                    and through.relative_to(root / program).parts[0] in allowed):
                 continue
             found.append(f'{program}/{name}/{f.as_posix()}:{number} includes "{target}", '
                          f"which is not in {name}/")
@@ -101,7 +102,7 @@ def main():
     for line in differ + outside:
         print(line)
     print(f"compared {', '.join(shared)}: {'differ' if differ else 'the same'}")
-    print(f"includes from outside the shared folders: {len(outside) or 'none'}")
+    print(f"includes of files outside a shared folder: {len(outside) or 'none'}")
     return 1 if differ or outside else 0
 
 
