@@ -1,8 +1,8 @@
 // The ways of adding decimal texts, each beside the plain form that it is claimed against.
 #include "bench_inputs.hpp"
 #include "decimal_text.hpp"
-#include "digits/streamed_sum.hpp"
 #include "read_token.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 #include "bench_inputs.hpp"
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
-#include "digits/streamed_sum.hpp"
 #include "read_token.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <benchmark/benchmark.h>
 

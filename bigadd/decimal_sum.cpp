@@ -3,8 +3,8 @@
 
 #include "decimal_text.hpp"
 #include "digits/eight_digits.hpp"
-#include "digits/streamed_sum.hpp"
 #include "output.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <algorithm>
 #include <cstdlib>

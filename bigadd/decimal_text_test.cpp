@@ -2,9 +2,9 @@
 #include "decimal_sum.hpp"
 #include "decimal_text.hpp"
 #include "digits/digit_kernels.hpp"
-#include "digits/streamed_sum.hpp"
 #include "output.hpp"
 #include "read_token.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 #include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "unheld_changes.hpp"
@@ -335,7 +335,7 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const scratch_file out;
                         ASSERT_EQ(for_tests::write_sum_streamed({ga.data(), la}, {gb.data(), lb},
                                                                 out.get(), w, block),
-                                  outcome::ok);
+                                  input_result::ok);
                         EXPECT_EQ(out.contents(), add_with(add_decimal_texts, a, b));
 
                         a[la / 2] = 'x';
@@ -372,7 +372,7 @@ TEST(write_sum_streamed, tells_a_byte_that_is_no_digit)
                     EXPECT_EQ(for_tests::write_sum_streamed({a.data(), a.size()},
                                                             {b.data(), b.size()}, out.get(), w,
                                                             block_of_sum),
-                              outcome::input_changed);
+                              input_result::input_changed);
                     EXPECT_LE(out.contents().size(),
                               std::min(at, changed.size() - 1) / block * block);
                 }

@@ -1,8 +1,8 @@
 // Tests of the ways of adding digits, which must all write the same bytes.
 #include "digit_array.hpp"
 #include "digit_sum.hpp"
-#include "digits/streamed_sum.hpp"
 #include "read_token.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 #include "streamed_sums.hpp"
 #include "test_files.hpp"
 #include "unheld_changes.hpp"
@@ -239,7 +239,7 @@ TEST(write_sum_streamed, reads_nothing_outside_the_operands)
                         const scratch_file out;
                         ASSERT_EQ(for_tests::write_sum_streamed({ga.data(), la}, {gb.data(), lb},
                                                                 out.get(), w, block),
-                                  outcome::ok);
+                                  input_result::ok);
                         EXPECT_EQ(out.contents(), written_by(program_sum, a, b));
                     }
                 }
@@ -275,7 +275,7 @@ TEST(write_digit_sum, tells_a_byte_that_is_no_digit)
                         EXPECT_EQ(for_tests::write_sum_streamed(
                                       {a.data(), a.size()}, {b.data(), b.size()},
                                       streamed_out.get(), w, block_of_sum),
-                                  outcome::input_changed)
+                                  input_result::input_changed)
                             << width_name(w);
                         EXPECT_LE(streamed_out.contents().size(), where / block * block);
                     }

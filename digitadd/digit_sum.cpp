@@ -2,7 +2,7 @@
 #include "digit_sum.hpp"
 
 #include "digit_array.hpp"
-#include "digits/streamed_sum.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 namespace
 {

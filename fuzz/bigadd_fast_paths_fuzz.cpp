@@ -2,11 +2,11 @@
 #include "checked_operands.hpp"
 #include "ctrl_z_searches.hpp"
 #include "decimal_text.hpp"
-#include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
 #include "memory_input.hpp"
 #include "operands.hpp"
 #include "read_token.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,7 +86,7 @@ void compare_streamed_sum(const std::string &a_bytes, const std::string &b_bytes
         }
         memory_output streamed;
         if (for_tests::write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()},
-                                          streamed.get(), w, block) != outcome::ok ||
+                                          streamed.get(), w, block) != input_result::ok ||
             streamed.text() != plain.data()) {
             std::abort();
         }

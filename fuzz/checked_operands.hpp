@@ -2,11 +2,11 @@
 // through checked copies and be compared with the same sums read where the bytes lie.
 #pragma once
 
-#include "digits/streamed_sum.hpp"
 #include "input/block_print.hpp"
 #include "input/checked_reads.hpp"
 #include "input/version_gate.hpp"
 #include "memory_input.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -90,9 +90,10 @@ inline void compare_checked_sum(const std::string &a, const std::string &b, std:
             checked.change(shift % (a.size() + b.size()));
         }
         memory_output streamed;
-        const outcome o = for_tests::write_sum_streamed(checked.a(), checked.b(), streamed.get(),
-                                                        best_width(), block);
-        if (changed ? o != outcome::input_changed : o != outcome::ok || streamed.text() != text) {
+        const input_result o = for_tests::write_sum_streamed(checked.a(), checked.b(),
+                                                             streamed.get(), best_width(), block);
+        if (changed ? o != input_result::input_changed
+                    : o != input_result::ok || streamed.text() != text) {
             std::abort();
         }
     }

@@ -1,7 +1,7 @@
 // The streamed sum as both programs' tests run it: at a width, into a block that is bounded.
 #pragma once
 
-#include "digits/streamed_sum.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 #include "test_files.hpp"
 #include "vector_widths.hpp"
 
@@ -25,7 +25,7 @@ inline std::string streamed(const std::string &a, const std::string &b, vector_w
     const scratch_file out;
     EXPECT_EQ(for_tests::write_sum_streamed({a.data(), a.size()}, {b.data(), b.size()}, out.get(),
                                             w, {block.data(), block_size}),
-              outcome::ok);
+              input_result::ok);
     return out.contents();
 }
 

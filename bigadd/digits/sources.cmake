@@ -5,7 +5,6 @@ set(digits_sources
     digits/vector_width.cpp
     digits/processor_answers.cpp
     digits/digit_kernels.cpp
-    digits/streamed_sum.cpp
 )
 set(digits_test_sources
     digits/processor_answers_test.cpp

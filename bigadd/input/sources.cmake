@@ -9,8 +9,9 @@ set(input_sources
     input/ctrl_z.cpp
     input/version_gate.cpp
 )
+# The tests that need no more than the folder itself; those that drive the input through a
+# program's token scan or the tests' scratch files are in tests/ (input_tests.cmake).
 set(input_test_sources
-    input/checked_reads_test.cpp
     input/print_widths_test.cpp
     input/ctrl_z_test.cpp
 )
@@ -22,15 +23,9 @@ if(WIN32)
         input/input_windows.cpp
         input/region_windows.cpp
     )
-    list(APPEND input_test_sources
-        input/input_test_windows.cpp
-    )
 else()
     list(APPEND input_sources
         input/input_posix.cpp
         input/huge_page_region_linux.cpp
-    )
-    list(APPEND input_test_sources
-        input/input_test_posix.cpp
     )
 endif()

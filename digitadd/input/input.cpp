@@ -82,17 +82,17 @@ void input::open(int fd, input_way way)
     mapped_length_ = m.length - m.lead;
 }
 
-outcome input::copy_step(std::size_t from, std::size_t count)
+input_result input::copy_step(std::size_t from, std::size_t count)
 {
     if (window_ == nullptr) {
         window_ = static_cast<char *>(std::malloc(mapped_step));
         // Drawn once, before the first print: a writer cannot know it.
         key_ = static_cast<print_key *>(std::malloc(sizeof *key_));
         if (window_ == nullptr || key_ == nullptr) {
-            return outcome::no_memory;
+            return input_result::no_memory;
         }
         if (!draw_print_key(*key_, mapped_length_)) {
-            return {outcome::read_failed, errno};
+            return {input_result::read_failed, errno};
         }
     }
     const std::size_t prints = (from + count + print_block - 1) / print_block;
@@ -105,7 +105,7 @@ outcome input::copy_step(std::size_t from, std::size_t count)
         }
     }
     if (window_ == nullptr || prints > print_room_) {
-        return outcome::no_memory;
+        return input_result::no_memory;
     }
     // Copied and printed in one pass: each byte read from the file once, and the print of the
     // very bytes the scan then reads.
@@ -115,15 +115,15 @@ outcome input::copy_step(std::size_t from, std::size_t count)
             copy_and_print(*key_, bytes_ + from + p, window_ + p, std::min(print_block, count - p));
     }
     block_prints_ = {bytes_, from + count, prints_, key_};
-    return outcome::ok;
+    return input_result::ok;
 }
 
-outcome input::hand_on_mapping()
+input_result input::hand_on_mapping()
 {
     const std::size_t from = size_;
     const std::size_t count = std::min(mapped_step, mapped_length_ - size_);
     if (checked_) {
-        if (const outcome o = copy_step(from, count); o != outcome::ok) {
+        if (const input_result o = copy_step(from, count); o != input_result::ok) {
             return o;
         }
     }
@@ -134,21 +134,21 @@ outcome input::hand_on_mapping()
         size_ = from + before_ctrl_z(at(from), count, found);
         at_end_ = at_end_ || found;
     }
-    return outcome::ok;
+    return input_result::ok;
 }
 
-outcome input::make_room()
+input_result input::make_room()
 {
     if (capacity_ - size_ >= least_read) {
-        return outcome::ok;
+        return input_result::ok;
     }
     if (region_.reserved > 0) {
         const std::size_t more = std::min(capacity_, region_.reserved - capacity_);
         if (more == 0 || !make_writable(region_, capacity_ + more)) {
-            return outcome::no_memory;
+            return input_result::no_memory;
         }
         capacity_ += more;
-        return outcome::ok;
+        return input_result::ok;
     }
     const bool region_wanted =
         way_ == input_way::read_into_region || (way_ == input_way::best && region_pays());
@@ -158,20 +158,20 @@ outcome input::make_room()
         buffer_ = region_.begin;
         bytes_ = buffer_;
         capacity_ *= 2;
-        return outcome::ok;
+        return input_result::ok;
     }
     const std::size_t capacity = capacity_ == 0 ? least_read : capacity_ * 2;
     void *grown = capacity < capacity_ ? nullptr : std::realloc(buffer_, capacity);
     if (grown == nullptr) {
-        return outcome::no_memory;
+        return input_result::no_memory;
     }
     buffer_ = static_cast<char *>(grown);
     bytes_ = buffer_;
     capacity_ = capacity;
-    return outcome::ok;
+    return input_result::ok;
 }
 
-outcome input::fill()
+input_result input::fill()
 {
     if (mapped_) {
         return hand_on_mapping();
@@ -181,7 +181,7 @@ outcome input::fill()
         stamp_ = stamp_of(fd_);
         stamp_taken_ = true;
     }
-    if (const outcome o = make_room(); o != outcome::ok) {
+    if (const input_result o = make_room(); o != input_result::ok) {
         return o;
     }
     for (;;) {
@@ -191,13 +191,13 @@ outcome input::fill()
             continue;
         }
         if (count < 0) {
-            return {outcome::read_failed, errno};
+            return {input_result::read_failed, errno};
         }
         bool found = false;
         const auto read = static_cast<std::size_t>(count);
         size_ += ends_at_ctrl_z_ ? before_ctrl_z(buffer_ + size_, read, found) : read;
         at_end_ = count == 0 || found;
-        return outcome::ok;
+        return input_result::ok;
     }
 }
 

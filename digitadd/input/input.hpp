@@ -3,7 +3,7 @@
 #pragma once
 
 #include "checked_reads.hpp"
-#include "outcome.hpp"
+#include "input_result.hpp"
 #include "region.hpp"
 #include "version_gate.hpp"
 
@@ -71,7 +71,7 @@ class input
     // Holds more of the input, reading what is there and waiting only when nothing is; at the
     // end of input, at_end() is true from then on. Gives read_failed, with the failed read's
     // errno, or no_memory where the input does not fit.
-    outcome fill();
+    input_result fill();
 
     // The bytes from offset p to size(), for p at or past where the last fill() began: a
     // mapping that is not held is handed out a copy at a time, which the scan reads, so that
@@ -122,9 +122,9 @@ class input
     [[nodiscard]] std::span<const char> storage() const { return {buffer_, capacity_}; }
 
   private:
-    outcome make_room();
-    outcome hand_on_mapping();
-    outcome copy_step(std::size_t from, std::size_t count);
+    input_result make_room();
+    input_result hand_on_mapping();
+    input_result copy_step(std::size_t from, std::size_t count);
     void compare_what_was_read();
     [[nodiscard]] bool scanned_blocks_unchanged() const;
     [[nodiscard]] bool same_size() const;

@@ -18,20 +18,20 @@ bool version_gate::one_version()
 namespace
 {
 
-outcome put(const char *bytes, std::size_t count, std::FILE *out)
+input_result put(const char *bytes, std::size_t count, std::FILE *out)
 {
     if (count > 0 && std::fwrite(bytes, 1, count, out) != count) {
-        return {outcome::write_failed, errno};
+        return {input_result::write_failed, errno};
     }
-    return outcome::ok;
+    return input_result::ok;
 }
 
 } // namespace
 
-outcome write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out)
+input_result write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out)
 {
     if (!one_version(gate)) {
-        return outcome::input_changed;
+        return input_result::input_changed;
     }
     return put(bytes, count, out);
 }
@@ -41,14 +41,14 @@ bool may_write_where_it_lies(std::FILE *out)
     return writes_from_file_end_by_themselves(fileno(out));
 }
 
-outcome write_block_where_it_lies(version_gate *gate, const char *bytes, std::size_t count,
-                                  std::FILE *out)
+input_result write_block_where_it_lies(version_gate *gate, const char *bytes, std::size_t count,
+                                       std::FILE *out)
 {
     if (!one_version(gate)) {
-        return outcome::input_changed;
+        return input_result::input_changed;
     }
     begin_write_from_file();
-    const outcome o = put(bytes, count, out); // its cause taken before anything moves errno
+    const input_result o = put(bytes, count, out); // its cause taken before anything moves errno
     end_write_from_file();
     return o;
 }

@@ -2,7 +2,7 @@
 // input?", and the block writer that asks it.
 #pragma once
 
-#include "outcome.hpp"
+#include "input_result.hpp"
 
 #include <cstddef>
 #include <cstdio>
@@ -40,7 +40,7 @@ inline bool one_version(version_gate *gate)
 // Writes the count bytes at bytes to out where gate lets it: input_changed where it does not,
 // and nothing written; write_failed with the write's errno where the write fails. The bytes
 // are read before the gate is asked: the program's own, or copied from the input.
-outcome write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out);
+input_result write_block(version_gate *gate, const char *bytes, std::size_t count, std::FILE *out);
 
 // Whether a block of a held file may be written to out from where it lies, with
 // write_block_where_it_lies: where a writer that breaks the hold meanwhile waits only as long
@@ -51,5 +51,5 @@ bool may_write_where_it_lies(std::FILE *out);
 // write_block for bytes that lie in a held file, which the write reads only as it writes: a
 // writer that breaks the hold meanwhile is let in only once the write has ended, so that what
 // it wrote is of the version before.
-outcome write_block_where_it_lies(version_gate *gate, const char *bytes, std::size_t count,
-                                  std::FILE *out);
+input_result write_block_where_it_lies(version_gate *gate, const char *bytes, std::size_t count,
+                                       std::FILE *out);

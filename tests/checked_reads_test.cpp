@@ -1,10 +1,10 @@
 // Tests of the reads after the token scan: the prints, and the copies checked against them.
-#include "block_print.hpp"
-#include "checked_reads.hpp"
-#include "input.hpp"
+#include "input/block_print.hpp"
+#include "input/checked_reads.hpp"
+#include "input/input.hpp"
+#include "input/version_gate.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
-#include "version_gate.hpp"
 
 #include <gtest/gtest.h>
 

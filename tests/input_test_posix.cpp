@@ -1,10 +1,10 @@
 // Tests of the input on POSIX: a mapped file's faults and changes, and a long input read as it
 // comes, in the buffer and in the region.
 #include "held_texts.hpp"
-#include "input.hpp"
-#include "input_platform.hpp"
+#include "input/input.hpp"
+#include "input/input_platform.hpp"
+#include "input/region.hpp"
 #include "read_token.hpp"
-#include "region.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>

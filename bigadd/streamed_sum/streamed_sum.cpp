@@ -1,8 +1,8 @@
 // The streamed sum: the digits of a + b from the top down, a block at a time.
 #include "streamed_sum.hpp"
 
-#include "digit_kernels.hpp"
-#include "eight_digits.hpp"
+#include "digits/digit_kernels.hpp"
+#include "digits/eight_digits.hpp"
 #include "input/version_gate.hpp"
 
 #include <algorithm>
@@ -152,28 +152,28 @@ class streamed_sum
 };
 
 // Writes the sum a block at a time through block.
-outcome write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block)
+input_result write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> block)
 {
     const std::size_t n = sum.digits();
     if (sum.carry_into(0) != 0) {
-        if (const outcome o = write_block(sum.gate(), "1", 1, out); o != outcome::ok) {
+        if (const input_result o = write_block(sum.gate(), "1", 1, out); o != input_result::ok) {
             return o;
         }
     }
     for (std::size_t p0 = 0; p0 < n; p0 += block.size()) {
         const std::size_t p1 = std::min(n, p0 + block.size());
         sum.add(p0, p1, sum.carry_into(p1), block.data());
-        if (const outcome o = write_block(sum.gate(), block.data(), p1 - p0, out);
-            o != outcome::ok) {
+        if (const input_result o = write_block(sum.gate(), block.data(), p1 - p0, out);
+            o != input_result::ok) {
             return o;
         }
     }
-    return outcome::ok;
+    return input_result::ok;
 }
 
 } // namespace
 
-outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out)
+input_result write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out)
 {
     // Static, not on the stack, which may be small.
     static char block[print_block];
@@ -181,8 +181,8 @@ outcome write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::
     return write_blocks(sum, out, block);
 }
 
-outcome for_tests::write_sum_streamed(const operand_bytes &a, const operand_bytes &b,
-                                      std::FILE *out, vector_width w, std::span<char> block)
+input_result for_tests::write_sum_streamed(const operand_bytes &a, const operand_bytes &b,
+                                           std::FILE *out, vector_width w, std::span<char> block)
 {
     streamed_sum sum(a, b, kernels_for(w));
     return write_blocks(sum, out, block.first(std::min(block.size(), print_block)));

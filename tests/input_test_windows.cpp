@@ -1,10 +1,10 @@
 // Tests of the input on Windows: bytes read as text mode gave them, the mapped view, and a
 // long input read as it comes, in the region and in the buffer.
-#include "digits/streamed_sum.hpp"
 #include "failure.hpp"
 #include "held_texts.hpp"
-#include "input.hpp"
+#include "input/input.hpp"
 #include "read_token.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 #include "test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -467,7 +467,7 @@ TEST(input_windows, tells_a_digit_changed_through_another_view)
         const scratch_file out;
         EXPECT_EQ(write_sum_streamed(held.operand(ta.begin, ta.length),
                                      held.operand(tb.begin, tb.length), out.get()),
-                  outcome::input_changed);
+                  input_result::input_changed);
         view[at] = '3';
     }
     UnmapViewOfFile(view);
