@@ -48,7 +48,7 @@ outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std:
                               std::FILE *out, version_gate *gate)
 {
     if (la >= digit_array_elements || lb >= digit_array_elements) {
-        return outcome::no_memory;
+        return outcome::operand_too_long;
     }
     std::int32_t a_digits[digit_array_elements] = {};
     std::int32_t b_digits[digit_array_elements] = {};

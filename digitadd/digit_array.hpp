@@ -24,8 +24,8 @@ bool add_digit_arrays(const std::int32_t *a, std::int32_t *b, std::size_t la, st
 // one write is made only where gate (none for bytes of the program's own) lets it. A
 // character that is no longer a digit (a mapped input changed) shuts the gate first, and
 // gives input_changed before anything is written, as the gate does; an operand of
-// digit_array_elements digits or more, which the arrays cannot hold, gives no_memory and
-// nothing is stored.
+// digit_array_elements digits or more, which the arrays cannot hold, gives operand_too_long
+// and nothing is stored (the program hands such operands to the streamed sum instead).
 outcome write_digit_sum_plain(const char *a, std::size_t la, const char *b, std::size_t lb,
                               std::FILE *out, version_gate *gate);
 // The same for bytes of the program's own, which have no gate.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -55,6 +56,20 @@ std::string add(const std::string &a, const std::string &b)
         EXPECT_EQ(written_by(write_digit_sum_plain, a, b), sum);
     }
     return sum;
+}
+
+// An operand the arrays cannot hold, given to the rule anyway, is told as such, and nothing is
+// written.
+TEST(write_digit_sum_plain, tells_an_operand_too_long_for_the_arrays)
+{
+    const std::string fits(digit_array_elements - 1, '9');
+    const std::string too_long(digit_array_elements, '9');
+    for (const auto &[a, b] : {std::pair{too_long, fits}, std::pair{fits, too_long}}) {
+        const scratch_file out;
+        EXPECT_EQ(write_digit_sum_plain(a.data(), a.size(), b.data(), b.size(), out.get()),
+                  outcome::operand_too_long);
+        EXPECT_EQ(out.contents(), "");
+    }
 }
 
 std::string repeated(std::size_t count, char digit)

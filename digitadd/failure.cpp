@@ -39,6 +39,8 @@ int fail(input &in, outcome o)
         what = "operand a is not a decimal number";
     } else if (o == outcome::b_not_decimal) {
         what = "operand b is not a decimal number";
+    } else if (o == outcome::operand_too_long) {
+        what = "an operand is too long for the digit arrays";
     }
     // Made here, not by stdio, which may have no memory left for a buffer of its own.
     char line[256];

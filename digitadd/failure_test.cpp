@@ -57,6 +57,7 @@ TEST(fail, writes_one_line_naming_the_program_and_the_cause)
         {outcome::input_changed, "standard input changed while it was read"},
         {outcome::a_not_decimal, "operand a is not a decimal number"},
         {outcome::b_not_decimal, "operand b is not a decimal number"},
+        {outcome::operand_too_long, "an operand is too long for the digit arrays"},
     };
     input in;
     for (const auto &c : cases) {

@@ -128,7 +128,7 @@ def writer_kept_out(args, wine, input_path, windows_input):
     notes = []
     expected = output_of(args.program, CONTENTS, LINE_ENDS[args.line_end])
     runs = [("cmd", args.executable, True), ("shared", args.executable, True),
-            ("shared", args.unheld, False), ("cmd", args.unheld, None)]
+            ("shared", args.in_region, False), ("cmd", args.in_region, None)]
     for route, executable, kept_out in runs:
         name = f"{os.path.basename(executable)} by {route}"
         command, cwd = wine.command(route, executable, windows_input)
@@ -281,8 +281,9 @@ def main():
     parser.add_argument("--line-end", choices=LINE_ENDS, default="crlf")
     parser.add_argument("--file-writer", required=True, help="file_writer.exe")
     parser.add_argument("--shared-input", required=True, help="shared_input.exe")
-    parser.add_argument("--unheld", required=True,
-                        help="the build of the program that never holds its input")
+    parser.add_argument("--in-region", required=True,
+                        help="the build of the program that reads a file as it comes, into a "
+                        "region, and never maps it")
     parser.add_argument("executable")
     args = parser.parse_args()
 
