@@ -28,7 +28,7 @@ struct input_operands {
 };
 
 // Digits from the bytes: mostly a byte's value mod 10, but 0xff and the byte k after it stand
-// for a run of k * 32 nines, so that carries cross the blocks that sums are written in and the
+// for a run of k * 8 nines, so that carries cross the blocks that sums are written in and the
 // vectors' steps. (Carries across the 64 KiB pieces that the sum searches at a time are the
 // unit tests': operands that long cost a fuzzed input tens of milliseconds.)
 inline std::string digits_of(const std::string &bytes)
@@ -38,7 +38,7 @@ inline std::string digits_of(const std::string &bytes)
     for (std::size_t i = 0; i < bytes.size() && digits.size() < longest; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte == 0xff && i + 1 < bytes.size()) {
-            digits.append(static_cast<unsigned char>(bytes[++i]) * std::size_t{32}, '9');
+            digits.append(static_cast<unsigned char>(bytes[++i]) * std::size_t{8}, '9');
         } else {
             digits.push_back(static_cast<char>('0' + byte % 10));
         }
