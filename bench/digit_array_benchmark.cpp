@@ -19,9 +19,8 @@ namespace
 void write_digit_sum_benchmark(benchmark::State &state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string a = random_digits(n, 1);
-    const std::string b = random_digits(n, 2);
-    const std::string bytes = a + b;
+    const random_operands operands(n);
+    const std::string bytes = operands.a + operands.b;
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
         benchmark::DoNotOptimize(write_digit_sum({bytes}, {0, n, true}, {n, n, true}, out));
@@ -35,11 +34,10 @@ void write_digit_sum_benchmark(benchmark::State &state)
 template <outcome (*write)(const char *, std::size_t, const char *, std::size_t, std::FILE *)>
 void short_sum_benchmark(benchmark::State &state)
 {
-    const std::string a = random_digits(99, 1);
-    const std::string b = random_digits(99, 2);
+    const random_operands operands(99);
     std::FILE *out = open_null_output();
     while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(write(a.data(), 99, b.data(), 99, out));
+        benchmark::DoNotOptimize(write(operands.a.data(), 99, operands.b.data(), 99, out));
     }
     std::fclose(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * 99);
@@ -59,23 +57,6 @@ void write_sum_streamed_short_benchmark(benchmark::State &state)
     short_sum_benchmark<streamed_where_they_lie>(state);
 }
 
-// The streamed sum of two n-digit operands at each vector width, to the null device.
-void write_sum_streamed_benchmark(benchmark::State &state)
-{
-    const vector_width w = width_of(state);
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string a = random_digits(n, 1);
-    const std::string b = random_digits(n, 2);
-    std::vector<char> block(std::size_t{1} << 16);
-    std::FILE *out = open_null_output();
-    while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(
-            for_tests::write_sum_streamed({a.data(), n}, {b.data(), n}, out, w, block));
-    }
-    std::fclose(out);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * state.range(0));
-}
-
 // Nines over zeros: every position passes a carry on, so the search for the carry into each
 // block runs to the end of the operands unless it remembers where it stopped.
 void write_sum_streamed_nines_benchmark(benchmark::State &state)
@@ -93,35 +74,19 @@ void write_sum_streamed_nines_benchmark(benchmark::State &state)
 
 // The token scan, 64 bytes at a step, against a byte at a time, on a long token of digits.
 template <std::size_t (*scan)(const char *, std::size_t, std::size_t)>
-void token_scan_benchmark(benchmark::State &state)
+void digits_end_with(benchmark::State &state)
 {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string text = random_digits(n, 1) + " ";
-    while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(scan(text.data(), 0, text.size()));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-}
-
-void digits_end_benchmark(benchmark::State &state)
-{
-    token_scan_benchmark<digits_end>(state);
-}
-void digits_end_plain_benchmark(benchmark::State &state)
-{
-    token_scan_benchmark<digits_end_plain>(state);
+    token_scan_benchmark(state,
+                         [](const std::string &text) { return scan(text.data(), 0, text.size()); });
 }
 
 // The token scan at each vector width, on a long token of digits.
 void digits_end_by_width_benchmark(benchmark::State &state)
 {
     const vector_width w = width_of(state);
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string text = random_digits(n, 1) + " ";
-    while (state.KeepRunning()) {
-        benchmark::DoNotOptimize(for_tests::digits_end(text.data(), 0, text.size(), w));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    token_scan_benchmark(state, [w](const std::string &text) {
+        return for_tests::digits_end(text.data(), 0, text.size(), w);
+    });
 }
 
 } // namespace
@@ -130,13 +95,13 @@ BENCHMARK(write_digit_sum_benchmark)->Arg(99)->RangeMultiplier(10)->Range(1000, 
 BENCHMARK(write_digit_sum_plain_benchmark);
 BENCHMARK(write_sum_streamed_short_benchmark);
 BENCHMARK(write_sum_streamed_nines_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
-BENCHMARK(digits_end_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
-BENCHMARK(digits_end_plain_benchmark)->RangeMultiplier(100)->Range(1000, 10'000'000);
 
-// Those at each width, registered at the start for the widths that the processor has.
+// The token scans; the streamed sum and the token scan at each width, registered at the start
+// for the widths that the processor has.
 int main(int argc, char **argv)
 {
     return run_benchmarks(argc, argv,
-                          {{"write_sum_streamed_benchmark", write_sum_streamed_benchmark},
-                           {"digits_end_by_width_benchmark", digits_end_by_width_benchmark}});
+                          {{"digits_end_benchmark", digits_end_with<digits_end>},
+                           {"digits_end_plain_benchmark", digits_end_with<digits_end_plain>}},
+                          {"digits_end_by_width_benchmark", digits_end_by_width_benchmark});
 }

@@ -37,46 +37,62 @@ template <> struct vectors<64> {
 };
 template <std::size_t width> using bytes = typename vectors<width>::bytes;
 
-// Whether every byte is a digit: each byte less '0' is above 9 (unsigned) where it is not.
-template <std::size_t width>
-[[gnu::always_inline]] inline bool all_digits(const unsigned char *p, std::size_t length)
-{
-    bytes<width> other = {};
-    std::size_t i = 0;
-    for (; length - i >= width; i += width) {
-        bytes<width> v;
-        std::memcpy(&v, p + i, width);
-        other |= (bytes<width>)((v - '0') > 9);
-    }
-    bool found = false;
-    for (std::size_t k = 0; k < width; ++k) {
-        found = found || other[k] != 0;
-    }
-    for (; i < length; ++i) {
-        found = found || static_cast<unsigned char>(p[i] - '0') > 9;
-    }
-    return !found;
-}
+// What the two passes found.
+struct result {
+    bool digits;
+    unsigned sum;
+};
 
-// The bytes added up, each lane modulo 256, then the lanes.
-template <std::size_t width>
-[[gnu::always_inline]] inline unsigned sum_of_bytes(const unsigned char *p, std::size_t length)
+// The first pass: each byte less '0' is above 9 (unsigned) where it is no digit, a lane of all
+// ones in a step.
+struct non_digits {
+    template <class lanes> [[gnu::always_inline]] static void step(lanes &found, const lanes &v)
+    {
+        found |= (lanes)((v - '0') > 9);
+    }
+    [[gnu::always_inline]] static unsigned byte(unsigned char c)
+    {
+        return static_cast<unsigned char>(c - '0') > 9 ? 1 : 0;
+    }
+};
+
+// The second pass: the bytes added up, each lane modulo 256.
+struct byte_sum {
+    template <class lanes> [[gnu::always_inline]] static void step(lanes &sum, const lanes &v)
+    {
+        sum += v;
+    }
+    [[gnu::always_inline]] static unsigned byte(unsigned char c) { return c; }
+};
+
+// A pass over every byte: pass::step folds each step of width bytes into the lanes, which are
+// then added up with pass::byte of each byte past the last whole step. (Vectors go by
+// reference: passed by value, they have no fixed calling convention without their target.)
+template <std::size_t width, class pass>
+[[gnu::always_inline]] inline unsigned fold(const unsigned char *p, std::size_t length)
 {
-    bytes<width> sum = {};
+    bytes<width> lanes = {};
     std::size_t i = 0;
     for (; length - i >= width; i += width) {
         bytes<width> v;
         std::memcpy(&v, p + i, width);
-        sum += v;
+        pass::step(lanes, v);
     }
     unsigned total = 0;
     for (std::size_t k = 0; k < width; ++k) {
-        total += sum[k];
+        total += lanes[k];
     }
     for (; i < length; ++i) {
-        total += p[i];
+        total += pass::byte(p[i]);
     }
     return total;
+}
+
+// Both passes: whether every byte is a digit, and the bytes added up.
+template <std::size_t width>
+[[gnu::always_inline]] inline result read_twice(const unsigned char *p, std::size_t length)
+{
+    return {fold<width, non_digits>(p, length) == 0, fold<width, byte_sum>(p, length)};
 }
 
 // Where the run of digits that begins at from ends: the first byte past it, or length. A
@@ -134,11 +150,6 @@ template <std::size_t width>
     return true;
 }
 
-struct result {
-    bool digits;
-    unsigned sum;
-};
-
 // The two passes of --adds; false where a write failed.
 template <std::size_t width>
 [[gnu::always_inline]] inline bool scan_and_add(const unsigned char *p, std::size_t length,
@@ -156,12 +167,12 @@ template <std::size_t width>
 #define X86_WIDTHS 1
 [[gnu::target("avx512bw")]] result read_avx512(const unsigned char *p, std::size_t length)
 {
-    return {all_digits<64>(p, length), sum_of_bytes<64>(p, length)};
+    return read_twice<64>(p, length);
 }
 
 [[gnu::target("avx2")]] result read_avx2(const unsigned char *p, std::size_t length)
 {
-    return {all_digits<32>(p, length), sum_of_bytes<32>(p, length)};
+    return read_twice<32>(p, length);
 }
 
 [[gnu::target("avx512bw")]] bool add_avx512(const unsigned char *p, std::size_t length,
@@ -180,7 +191,7 @@ template <std::size_t width>
 
 result read_baseline(const unsigned char *p, std::size_t length)
 {
-    return {all_digits<16>(p, length), sum_of_bytes<16>(p, length)};
+    return read_twice<16>(p, length);
 }
 
 bool add_baseline(const unsigned char *p, std::size_t length, unsigned char *out)

@@ -5,38 +5,48 @@
 #include "input/block_print.hpp"
 #include "input/checked_reads.hpp"
 #include "input/version_gate.hpp"
-#include "memory_input.hpp"
-#include "streamed_sum/streamed_sum.hpp"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <span>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-// a begins shift bytes before the end of its block and b as many before the end of a later
-// one, so that each operand longer than shift is read across a boundary; the bytes around
-// them are white space. The prints are taken as the token scan takes them.
+// As shift chooses, in half the inputs a or b (where it has two bytes at least) begins up to
+// shift bytes before the end of the file's first block, so that it is read across the
+// boundary, and the other a space after it, past the boundary; in the other half a begins shift
+// bytes into the file and b a space after it, in one block where they are short. One space
+// ends the file. Every block but the last is whole, and each reader copies and prints again
+// each block it reaches, some 0.1 ms a whole block under the sanitizers: so one operand's
+// readers at most reach a whole block, and in half the inputs none. (Laid as before, each
+// operand across a boundary and a block of white space between them, the prints took nine
+// tenths of a short input's run.) The prints are taken as the token scan takes them.
 class checked_operands
 {
   public:
     checked_operands(const std::string &a, const std::string &b, std::size_t shift)
-        : a_at_(print_block - std::min(shift, print_block))
     {
-        const std::size_t next_block = ((a_at_ + a.size()) / print_block + 1) * print_block;
-        b_at_ = next_block + print_block - std::min(shift, print_block);
-        bytes_.assign(b_at_ + b.size() + 1, ' ');
-        std::copy(a.begin(), a.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(a_at_));
-        std::copy(b.begin(), b.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(b_at_));
-        for (std::size_t p = 0; p < bytes_.size(); p += print_block) {
-            prints_.push_back(
-                print_of(key(), bytes_.data() + p, std::min(print_block, bytes_.size() - p)));
+        const bool a_first = shift % 4 != 1; // 0: a across, 1: b across, 2 and 3: in one block
+        const std::string &first = a_first ? a : b;
+        const std::size_t first_at = shift % 4 >= 2 || first.size() < 2
+                                         ? shift
+                                         : print_block - std::min(shift, first.size() - 1);
+        const std::size_t second_at = first_at + first.size() + 1;
+        const std::size_t size = second_at + (a_first ? b : a).size() + 1;
+        bytes_ = file_of_size(size);
+        std::memset(bytes_, ' ', size);
+        a_at_ = a_first ? first_at : second_at;
+        b_at_ = a_first ? second_at : first_at;
+        std::memcpy(bytes_ + a_at_, a.data(), a.size());
+        std::memcpy(bytes_ + b_at_, b.data(), b.size());
+        for (std::size_t p = 0; p < size; p += print_block) {
+            prints_.push_back(print_of(key(), bytes_ + p, std::min(print_block, size - p)));
         }
-        blocks_ = {bytes_.data(), bytes_.size(), prints_.data(), &key()};
-        a_ = {bytes_.data() + a_at_, a.size(), &blocks_, a_at_, &gate_};
-        b_ = {bytes_.data() + b_at_, b.size(), &blocks_, b_at_, &gate_};
+        blocks_ = {bytes_, size, prints_.data(), &key()};
+        a_ = {bytes_ + a_at_, a.size(), &blocks_, a_at_, &gate_};
+        b_ = {bytes_ + b_at_, b.size(), &blocks_, b_at_, &gate_};
     }
     checked_operands(const checked_operands &) = delete;
     checked_operands &operator=(const checked_operands &) = delete;
@@ -54,6 +64,21 @@ class checked_operands
     }
 
   private:
+    // size bytes that end where their allocation ends, so that a read past the file's end is
+    // a read past the allocation; one allocation, made again only to grow, serves every input,
+    // as a new one of more than a block each time cost a tenth of a short input's run in page
+    // faults.
+    static char *file_of_size(std::size_t size)
+    {
+        static std::unique_ptr<char[]> room;
+        static std::size_t room_size = 0;
+        if (room_size < size) {
+            room = std::make_unique<char[]>(size);
+            room_size = size;
+        }
+        return room.get() + (room_size - size);
+    }
+
     // One key for every input, drawn once: static, as it is 64 KiB.
     static const print_key &key()
     {
@@ -65,9 +90,9 @@ class checked_operands
         return drawn;
     }
 
-    std::size_t a_at_;
+    char *bytes_ = nullptr;
+    std::size_t a_at_ = 0;
     std::size_t b_at_ = 0;
-    std::vector<char> bytes_;
     std::vector<block_print> prints_;
     block_prints blocks_;
     version_gate gate_;
@@ -75,11 +100,13 @@ class checked_operands
     operand_bytes b_;
 };
 
-// The streamed sum of digits a and b, read through checked copies at the widest width, against
-// text, the sum read where they lie; and once a byte is changed after the prints, the change
-// told. (How the bytes are read is the same at every width.)
-inline void compare_checked_sum(const std::string &a, const std::string &b, std::size_t shift,
-                                const std::string &text, std::span<char> block)
+// Runs read(checked, changed) on a and b laid as checked_operands lays them, first as printed
+// (changed false), then, where they have a byte, with one byte changed after the prints
+// (changed true); read gives whether it found what it should: the same as read where the bytes
+// lie, or the change told. Aborts where it did not.
+template <class read_function>
+void read_both_versions(const std::string &a, const std::string &b, std::size_t shift,
+                        read_function read)
 {
     checked_operands checked(a, b, shift);
     for (const bool changed : {false, true}) {
@@ -89,11 +116,7 @@ inline void compare_checked_sum(const std::string &a, const std::string &b, std:
             }
             checked.change(shift % (a.size() + b.size()));
         }
-        memory_output streamed;
-        const input_result o = for_tests::write_sum_streamed(checked.a(), checked.b(),
-                                                             streamed.get(), best_width(), block);
-        if (changed ? o != input_result::input_changed
-                    : o != input_result::ok || streamed.text() != text) {
+        if (!read(checked, changed)) {
             std::abort();
         }
     }

@@ -2,17 +2,17 @@
 #pragma once
 
 #include "input/ctrl_z.hpp"
+#include "scan_starts.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
 
-// The search a block at a time, the one the input takes, against the plain rule, from each
-// of the first starts, as reads hand bytes on from any offset.
-inline void compare_ctrl_z_searches(const std::string &bytes)
+// The search a block at a time, the one the input takes, against the plain rule, from the
+// first byte and from start.
+inline void compare_ctrl_z_searches(const std::string &bytes, std::size_t start)
 {
-    for (std::size_t p = 0; p < std::min<std::size_t>(bytes.size(), 70); ++p) {
+    from_two_starts(start, [&](std::size_t p) {
         bool plain_found = false;
         bool fast_found = false;
         const std::size_t plain =
@@ -21,5 +21,5 @@ inline void compare_ctrl_z_searches(const std::string &bytes)
             fast_found != plain_found) {
             std::abort();
         }
-    }
+    });
 }

@@ -1,6 +1,7 @@
 // digitadd's reading and adding against the reference: mapped, through checked copies, read.
 #include "digit_sum.hpp"
 #include "input/input.hpp"
+#include "input_ways.hpp"
 #include "memory_input.hpp"
 #include "read_token.hpp"
 #include "reference.hpp"
@@ -13,13 +14,10 @@
 namespace
 {
 
-void check(const std::uint8_t *data, std::size_t size, input_way way)
+void check(input &in, const std::string &bytes)
 {
-    const std::string bytes(reinterpret_cast<const char *>(data), size);
     const auto [a_text, b_text] = reference::two_tokens(bytes);
 
-    input in;
-    in.open(memory_input(data, size), way);
     token a;
     token b;
     if (read_token(in, a) != outcome::ok || a.all_digits != reference::is_decimal(a_text)) {
@@ -50,10 +48,6 @@ void check(const std::uint8_t *data, std::size_t size, input_way way)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // Mapped (and held against writers where the system will), read through checked copies
-    // of the mapping, and read.
-    for (const input_way way : {input_way::best, input_way::map_unheld, input_way::read}) {
-        check(data, size, way);
-    }
+    check_each_way(data, size, check);
     return 0;
 }
