@@ -2,8 +2,8 @@
 // write to, and the runs at each vector width that both programs' benchmarks make alike.
 #pragma once
 
-#include "digits/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "checked_operands.hpp"
-#include "streamed_sum/streamed_sum.hpp"
 #include "digits/vector_width.hpp"
 #include "memory_input.hpp"
+#include "streamed_sum/streamed_sum.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,8 +37,9 @@ inline void compare_streamed_sums(const std::string &a, const std::string &b, st
     }
     read_both_versions(a, b, shift, [&](checked_operands &checked, bool changed) {
         memory_output streamed;
-        const input_result o = for_tests::write_sum_streamed(checked.a(), checked.b(), streamed.get(),
-                                                        best_width(), block);
-        return changed ? o == input_result::input_changed : o == input_result::ok && streamed.text() == text;
+        const input_result o = for_tests::write_sum_streamed(checked.a(), checked.b(),
+                                                             streamed.get(), best_width(), block);
+        return changed ? o == input_result::input_changed
+                       : o == input_result::ok && streamed.text() == text;
     });
 }
