@@ -17,8 +17,8 @@ struct outcome {
     // input_changed: a byte of the operands was no longer what the token scan found, as when a
     // mapped file is written while it is read. a_not_decimal, b_not_decimal: an operand that
     // is not a decimal number. operand_too_long: an operand the digit arrays cannot hold, given
-    // to the rule that adds in them (digit_array.hpp). The input's kinds come first, each of the same value, so that
-    // an input_result's kind is one.
+    // to the rule that adds in them (digit_array.hpp). The input's kinds come first, each of
+    // the same value, so that an input_result's kind is one.
     enum kind_type {
         ok = input_result::ok,
         read_failed = input_result::read_failed,
