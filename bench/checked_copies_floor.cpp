@@ -1,19 +1,19 @@
 // A prototype that bounds the checked copies from below: what a run of their design costs when
-// it does nothing but read, print and add, against the same run reading where the bytes lie.
+// it does nothing but read, fingerprint and add, against the same run reading where the bytes lie.
 //
 // Maps a file on standard input whose first two runs of digits are a and b, and writes their
 // bytes added byte to byte, no carries, 64 KiB at a time (as bench/two_pass_reader --adds), in
 // one of three ways:
 //   held      the scan, then the adds, both where the bytes lie: a held run's floor;
-//   copied    the checked copies' passes: the scan over a copy of each MiB printed as it is
-//             copied, every block printed again, then the adds over copies printed as they
-//             are copied (input/print_widths.hpp, the widest width the processor has);
-//   in_place  the same three passes with each print taken where the bytes lie and no copy:
-//             the floor of a design that prints in the scan's and the sum's own registers.
+//   copied    the checked copies' passes: the scan over a copy of each MiB fingerprinted as it is
+//             copied, every block fingerprinted again, then the adds over copies fingerprinted as
+//             they are copied (input/fingerprint_widths.hpp, the widest width the processor has);
+//   in_place  the same three passes with each fingerprint taken where the bytes lie and no copy:
+//             the floor of a design that fingerprints in the scan's and the sum's own registers.
 // The scan is the programs' own kernel at the widest width; the adds a loop of 16 bytes a step.
 #include "digits/digit_kernels.hpp"
 #include "digits/vector_width.hpp"
-#include "input/print_widths.hpp"
+#include "input/fingerprint_widths.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,30 +29,30 @@ namespace
 
 enum class way { held, copied, in_place };
 
-// Where the prints go, so that no pass is left out as unused.
-volatile std::uint64_t print_sink = 0;
+// Where the fingerprints go, so that no pass is left out as unused.
+volatile std::uint64_t fingerprint_sink = 0;
 
 constexpr std::size_t step = std::size_t{1} << 20;
 
 struct pass_room {
     std::vector<char> window = std::vector<char>(step);
-    std::vector<char> a = std::vector<char>(print_block);
-    std::vector<char> b = std::vector<char>(print_block);
-    std::vector<char> out = std::vector<char>(print_block);
-    std::vector<block_print> prints;
-    print_key key{};
+    std::vector<char> a = std::vector<char>(fingerprint_block);
+    std::vector<char> b = std::vector<char>(fingerprint_block);
+    std::vector<char> out = std::vector<char>(fingerprint_block);
+    std::vector<block_fingerprint> fingerprints;
+    fingerprint_key key{};
 };
 
-// The bytes of [from, from + count) to scan or add: where they lie, or a printed copy.
-const char *bytes_for(way w, const char *p, std::size_t count, char *copy, const print_key &key,
-                      block_print *print)
+// The bytes of [from, from + count) to scan or add: where they lie, or a fingerprinted copy.
+const char *bytes_for(way w, const char *p, std::size_t count, char *copy,
+                      const fingerprint_key &key, block_fingerprint *fingerprint)
 {
     switch (w) {
     case way::copied:
-        *print = copy_and_print(key, p, copy, count);
+        *fingerprint = copy_and_fingerprint(key, p, copy, count);
         return copy;
     case way::in_place:
-        *print = print_of(key, p, count);
+        *fingerprint = fingerprint_of(key, p, count);
         return p;
     default:
         return p;
@@ -65,15 +65,15 @@ std::size_t digits_end(way w, const char *p, std::size_t from, std::size_t lengt
     const digit_kernels &kernels = kernels_for(best_width());
     for (std::size_t at = from; at < length;) {
         const std::size_t count = std::min(step - at % step, length - at);
-        // Each block from at on is printed as the scan reaches it, as the scan's copies are.
+        // Each block from at on is fingerprinted as the scan reaches it, as the scan's copies are.
         std::size_t scanned = 0;
         while (scanned < count) {
             const std::size_t piece =
-                std::min(print_block - (at + scanned) % print_block, count - scanned);
-            block_print print = 0;
-            const char *s =
-                bytes_for(w, p + at + scanned, piece, r.window.data() + scanned, r.key, &print);
-            r.prints[(at + scanned) / print_block] = print;
+                std::min(fingerprint_block - (at + scanned) % fingerprint_block, count - scanned);
+            block_fingerprint fingerprint = 0;
+            const char *s = bytes_for(w, p + at + scanned, piece, r.window.data() + scanned, r.key,
+                                      &fingerprint);
+            r.fingerprints[(at + scanned) / fingerprint_block] = fingerprint;
             // The kernel takes whole steps of digits; the rest a byte at a time.
             std::size_t run = kernels.leading_digit_bytes(s, piece);
             while (run < piece && static_cast<unsigned char>(s[run] - '0') <= 9) {
@@ -111,29 +111,29 @@ void add_bytes(const char *a, const char *b, std::size_t count, char *out)
 int run(way w, const char *p, std::size_t length)
 {
     static pass_room r;
-    if (!draw_print_key(r.key)) {
+    if (!draw_fingerprint_key(r.key)) {
         return 1;
     }
-    r.prints.assign(length / print_block + 1, 0);
+    r.fingerprints.assign(length / fingerprint_block + 1, 0);
     const std::size_t a_end = digits_end(w, p, 0, length, r);
     const std::size_t b_begin = std::min(a_end + 1, length);
     const std::size_t b_end = digits_end(w, p, b_begin, length, r);
     if (w != way::held) {
-        // Every block the scan read, printed again where it lies.
+        // Every block the scan read, fingerprinted again where it lies.
         std::uint64_t all = 0;
-        for (std::size_t at = 0; at < b_end; at += print_block) {
-            all += print_of(r.key, p + at, std::min(print_block, b_end - at));
+        for (std::size_t at = 0; at < b_end; at += fingerprint_block) {
+            all += fingerprint_of(r.key, p + at, std::min(fingerprint_block, b_end - at));
         }
-        print_sink = all;
+        fingerprint_sink = all;
     }
     const std::size_t count = std::min(a_end, b_end - b_begin);
-    for (std::size_t at = 0; at < count; at += print_block) {
-        const std::size_t n = std::min(print_block, count - at);
-        block_print print = 0;
-        const char *a = bytes_for(w, p + at, n, r.a.data(), r.key, &print);
-        print_sink = print;
-        const char *b = bytes_for(w, p + b_begin + at, n, r.b.data(), r.key, &print);
-        print_sink = print;
+    for (std::size_t at = 0; at < count; at += fingerprint_block) {
+        const std::size_t n = std::min(fingerprint_block, count - at);
+        block_fingerprint fingerprint = 0;
+        const char *a = bytes_for(w, p + at, n, r.a.data(), r.key, &fingerprint);
+        fingerprint_sink = fingerprint;
+        const char *b = bytes_for(w, p + b_begin + at, n, r.b.data(), r.key, &fingerprint);
+        fingerprint_sink = fingerprint;
         add_bytes(a, b, n, r.out.data());
         if (std::fwrite(r.out.data(), 1, n, stdout) != n) {
             return 1;

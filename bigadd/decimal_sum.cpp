@@ -16,7 +16,7 @@ namespace
 // Operands this long or shorter are added by the rule as given, on copies: at this length its
 // reversals and copies cost nothing worth measuring.
 constexpr std::size_t on_copies_up_to = 500;
-static_assert(on_copies_up_to <= print_block, "an operand of the rule is copied in one read");
+static_assert(on_copies_up_to <= fingerprint_block, "an operand of the rule is copied in one read");
 
 // The rooms of the readers of the sum from the right and of the echo. Static, not on the
 // stack, which may be small; untouched where the operands are read where they lie.
@@ -73,12 +73,12 @@ outcome write_echo_line(version_gate *gate, const char *label, const operand_byt
     // digits took a third longer, docs/benchmarks.md); else each block is copied before the
     // gate is asked, as a write from where it lies into a pipe that is not read would hold the
     // writer until the pipe is.
-    const bool held = operand.prints == nullptr && gate != nullptr && gate->held();
+    const bool held = operand.fingerprints == nullptr && gate != nullptr && gate->held();
     const bool in_place = held && may_write_where_it_lies(out);
-    const std::size_t block = operand.prints != nullptr ? print_block
-                              : in_place                ? held_echo_block
-                              : held                    ? sizeof echo_room
-                                                        : operand.length;
+    const std::size_t block = operand.fingerprints != nullptr ? fingerprint_block
+                              : in_place                      ? held_echo_block
+                              : held                          ? sizeof echo_room
+                                                              : operand.length;
     operand_reader reader(operand, echo_room);
     for (std::size_t p = 0; p < operand.length; p += block) {
         const std::size_t count = std::min(block, operand.length - p);
@@ -107,7 +107,7 @@ decimal_sum::~decimal_sum()
 namespace
 {
 
-outcome make_sum_with(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
+outcome make_sum_with(const input_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
                       allocation allocate)
 {
     sum.gate = bytes.gate != nullptr ? bytes.gate : &sum.own_gate;
@@ -150,12 +150,12 @@ outcome make_sum_with(const held_bytes &bytes, const token &a, const token &b, d
 
 } // namespace
 
-outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum)
+outcome make_sum(const input_bytes &bytes, const token &a, const token &b, decimal_sum &sum)
 {
     return make_sum_with(bytes, a, b, sum, [](std::size_t size) { return std::malloc(size); });
 }
 
-outcome for_tests::make_sum(const held_bytes &bytes, const token &a, const token &b,
+outcome for_tests::make_sum(const input_bytes &bytes, const token &a, const token &b,
                             decimal_sum &sum, allocation allocate)
 {
     return make_sum_with(bytes, a, b, sum, allocate);

@@ -41,7 +41,7 @@ struct decimal_sum {
 // anything of it is written. Where what it read of an operand no longer holds what the token
 // scan found in it, it shuts the gate, so that nothing of the run is written. The bytes must
 // stay in place until the sum is written.
-outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum);
+outcome make_sum(const input_bytes &bytes, const token &a, const token &b, decimal_sum &sum);
 
 // What makes each block of memory that make_sum holds; std::free takes it back.
 using allocation = void *(*)(std::size_t size);
@@ -50,7 +50,7 @@ using allocation = void *(*)(std::size_t size);
 namespace for_tests
 {
 // make_sum, the memory made by allocate: for tests to make each allocation fail in turn.
-outcome make_sum(const held_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
+outcome make_sum(const input_bytes &bytes, const token &a, const token &b, decimal_sum &sum,
                  allocation allocate);
 } // namespace for_tests
 

@@ -93,8 +93,8 @@ void add_decimal_texts_from_the_right(operand_reader &a, std::size_t la, operand
     // has it for the rest of the longer operand.
     const std::size_t n = std::max(la, lb);
     int carry = 0;
-    for (std::size_t k0 = 0; k0 < n; k0 += print_block) {
-        const std::size_t k1 = std::min(n, k0 + print_block);
+    for (std::size_t k0 = 0; k0 < n; k0 += fingerprint_block) {
+        const std::size_t k1 = std::min(n, k0 + fingerprint_block);
         // The block's characters of each operand: those from its end - k1 to its end - k0.
         const std::size_t from_a = la - std::min(la, k1);
         const std::size_t from_b = lb - std::min(lb, k1);

@@ -438,7 +438,7 @@ TEST(make_sum, tells_each_allocation_that_fails)
 }
 
 // The run's lines after the prompts, made and written as main makes and writes them.
-outcome make_and_write(const held_bytes &bytes, const token &a, const token &b, std::FILE *out)
+outcome make_and_write(const input_bytes &bytes, const token &a, const token &b, std::FILE *out)
 {
     decimal_sum sum;
     if (const outcome o = make_sum(bytes, a, b, sum); o != outcome::ok) {

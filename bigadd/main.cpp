@@ -47,7 +47,7 @@ int main()
     if (const outcome o = read_token(in, b); o != outcome::ok) {
         return fail(in, o);
     }
-    const held_bytes bytes = in.finish();
+    const input_bytes bytes = in.finish();
 
     // Made before anything is echoed, so that a lack of memory leaves no half-written run.
     decimal_sum sum;

@@ -1,7 +1,7 @@
 // Standard output and standard error on Windows.
 #include "output.hpp"
 
-#include "input/block_print.hpp"
+#include "input/block_fingerprint.hpp"
 #include "outcome.hpp"
 
 #include <cerrno>
@@ -21,7 +21,8 @@ namespace
 // The buffer that a console's output is gathered in: as long as the streamed sum's blocks,
 // so that each of them goes out in one write. Static, so that it needs no memory of the heap.
 constexpr std::size_t console_block = std::size_t{1} << 16;
-static_assert(console_block == print_block, "the streamed sum writes a block of print_block");
+static_assert(console_block == fingerprint_block,
+              "the streamed sum writes a block of fingerprint_block");
 char console_buffer[console_block];
 
 } // namespace

@@ -13,7 +13,7 @@ char rule_rooms[2][reader_room];
 
 } // namespace
 
-outcome write_digit_sum(const held_bytes &bytes, const token &a, const token &b, std::FILE *out)
+outcome write_digit_sum(const input_bytes &bytes, const token &a, const token &b, std::FILE *out)
 {
     const operand_bytes ta = bytes.operand(a.begin, a.length);
     const operand_bytes tb = bytes.operand(b.begin, b.length);

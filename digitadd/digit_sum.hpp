@@ -10,4 +10,4 @@
 // digits only, as the token scan found them. Gives write_failed, with the failed write's
 // errno, or input_changed where the bytes' gate shut: a byte is no longer a digit, or not
 // what the scan read, or the input is no longer one version.
-outcome write_digit_sum(const held_bytes &bytes, const token &a, const token &b, std::FILE *out);
+outcome write_digit_sum(const input_bytes &bytes, const token &a, const token &b, std::FILE *out);

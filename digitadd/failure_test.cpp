@@ -1,7 +1,7 @@
 // Tests of the one way a run fails: the line it writes, and a change that explains a failure.
 #include "failure.hpp"
-#include "held_texts.hpp"
 #include "input/input.hpp"
+#include "input_texts.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 
@@ -74,7 +74,7 @@ TEST(fail, tells_a_change_instead_of_the_failure_it_explains)
     const scratch_file f(std::string(10000, '5') + " 6\n");
     input in;
     in.open(f.descriptor());
-    ASSERT_TRUE(is_mapped(in.held_in()));
+    ASSERT_TRUE(is_mapped(in.kept_in()));
     ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
     token a;
     ASSERT_EQ(read_token(in, a), outcome::ok);

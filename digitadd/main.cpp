@@ -34,7 +34,7 @@ int main()
     if (!b.all_digits) {
         return fail(in, outcome::b_not_decimal);
     }
-    const held_bytes bytes = in.finish();
+    const input_bytes bytes = in.finish();
 
     if (const outcome o = write_digit_sum(bytes, a, b, stdout); o != outcome::ok) {
         return fail(in, o);

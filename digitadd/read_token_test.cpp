@@ -1,6 +1,6 @@
 // Tests of the token scan, from a file mapped and read, and of the scan's edges.
-#include "held_texts.hpp"
 #include "input/input.hpp"
+#include "input_texts.hpp"
 #include "odd_bytes.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
@@ -68,7 +68,7 @@ TEST(read_token, reads_tokens_as_the_string_conversion_does)
             }
             const std::string rest = left_unread(in, f);
             for (std::size_t i = 0; i < tokens.size(); ++i) {
-                EXPECT_EQ(held_text(in.held(), tokens[i].begin, tokens[i].length), c.tokens[i]);
+                EXPECT_EQ(text_of(in.bytes(), tokens[i].begin, tokens[i].length), c.tokens[i]);
             }
             EXPECT_EQ(rest, c.rest);
         }
@@ -135,7 +135,7 @@ TEST(read_token, takes_digits_only_and_ends_at_white_space)
                             }
                             ASSERT_EQ(read_token(in, t), outcome::ok);
                             ASSERT_TRUE(t.all_digits);
-                            ASSERT_EQ(held_text(in.held(), t.begin, t.length), expected);
+                            ASSERT_EQ(text_of(in.bytes(), t.begin, t.length), expected);
                         }
                     }
                 }
@@ -233,8 +233,8 @@ TEST(read_token, holds_no_white_space_before_a_token)
     ASSERT_EQ(read_token(in, b), outcome::ok);
     EXPECT_LE(in.storage().size(), std::size_t{1} << 18);
     const std::string rest = left_unread(in, f);
-    EXPECT_EQ(held_text(in.held(), a.begin, a.length), "1");
-    EXPECT_EQ(held_text(in.held(), b.begin, b.length), "2");
+    EXPECT_EQ(text_of(in.bytes(), a.begin, a.length), "1");
+    EXPECT_EQ(text_of(in.bytes(), b.begin, b.length), "2");
     EXPECT_EQ(rest, " rest");
 }
 
@@ -249,14 +249,14 @@ TEST(read_token, starts_where_the_file_offset_is)
             ASSERT_EQ(std::fseek(f.get(), offset, SEEK_SET), 0);
             input in;
             in.open(f.descriptor(), w);
-            EXPECT_EQ(is_mapped(in.held_in()), w == input_way::best);
+            EXPECT_EQ(is_mapped(in.kept_in()), w == input_way::best);
             token a;
             token b;
             ASSERT_EQ(read_token(in, a), outcome::ok);
             ASSERT_EQ(read_token(in, b), outcome::ok);
             const std::string rest = left_unread(in, f);
-            EXPECT_EQ(held_text(in.held(), a.begin, a.length), "123");
-            EXPECT_EQ(held_text(in.held(), b.begin, b.length), "456");
+            EXPECT_EQ(text_of(in.bytes(), a.begin, a.length), "123");
+            EXPECT_EQ(text_of(in.bytes(), b.begin, b.length), "456");
             EXPECT_EQ(rest, "\nrest");
         }
     }

@@ -36,7 +36,7 @@ void compare_decimal_texts(std::string a, std::string b, std::size_t shift)
         std::abort();
     }
     // Read through checked copies of the blocks they lie in: the same sum, no change told;
-    // and once a byte is changed after the prints, the change told.
+    // and once a byte is changed after the fingerprints, the change told.
     read_both_versions(a, b, shift, [&](checked_operands &checked, bool changed) {
         operand_reader ra(checked.a(), rooms[0]);
         operand_reader rb(checked.b(), rooms[1]);

@@ -24,7 +24,7 @@ void check(input &in, const std::string &bytes)
     if (read_token(in, a) != outcome::ok || read_token(in, b) != outcome::ok) {
         std::abort();
     }
-    const held_bytes read = in.finish();
+    const input_bytes read = in.finish();
     const std::string a_text = reference::as_text(a_expected);
     const std::string b_text = reference::as_text(b_expected);
     if (std::string(read.bytes.data() + a.begin, a.length) != a_text ||

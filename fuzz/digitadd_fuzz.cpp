@@ -32,7 +32,7 @@ void check(input &in, const std::string &bytes)
     if (!b.all_digits) {
         return;
     }
-    const held_bytes read = in.finish();
+    const input_bytes read = in.finish();
     if (std::string(read.bytes.data() + a.begin, a.length) != a_text ||
         std::string(read.bytes.data() + b.begin, b.length) != b_text) {
         std::abort();

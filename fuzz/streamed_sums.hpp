@@ -16,7 +16,7 @@
 // The streamed sum of digits a and b at every vector width this processor has, against text,
 // in blocks of a few digits where they are short, so that they cross blocks too; then read
 // through checked copies at the widest width (how the bytes are read is the same at every
-// width): the same sum, and once a byte is changed after the prints, the change told.
+// width): the same sum, and once a byte is changed after the fingerprints, the change told.
 inline void compare_streamed_sums(const std::string &a, const std::string &b, std::size_t shift,
                                   const std::string &text)
 {

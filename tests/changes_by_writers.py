@@ -12,7 +12,7 @@ The writers:
   neither the file's size nor its times (the system stamps a page's first write after
   writeback, not every store), so no look at the file's status can see them; and the system
   will not hold a file against readers' changes while a writer has it mapped so: the program
-  reads it through copies checked against the prints of its blocks.
+  reads it through copies checked against the fingerprints of its blocks.
 - one that has the file open for reading and writing before the run, and writes with
   pwrite: refused the hold too, so read through checked copies.
 - one that opens the file for writing during the run, while the program is stopped, and

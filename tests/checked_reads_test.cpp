@@ -1,5 +1,5 @@
-// Tests of the reads after the token scan: the prints, and the copies checked against them.
-#include "input/block_print.hpp"
+// Tests of the reads after the token scan: the fingerprints, and the copies checked against them.
+#include "input/block_fingerprint.hpp"
 #include "input/checked_reads.hpp"
 #include "input/input.hpp"
 #include "input/version_gate.hpp"
@@ -19,8 +19,8 @@
 namespace
 {
 
-// The CRC-32C of bytes, a bit at a time by the polynomial: the print these blocks were known by
-// before, which a writer could keep.
+// The CRC-32C of bytes, a bit at a time by the polynomial: the fingerprint these blocks were known
+// by before, which a writer could keep.
 std::uint32_t crc_by_bits(const std::string &bytes)
 {
     std::uint32_t crc = 0xFFFFFFFFU;
@@ -44,54 +44,54 @@ std::string digits(std::size_t count, unsigned seed)
 }
 
 // A key drawn as a run draws it; static, not on the stack: 64 KiB.
-const print_key &drawn_key()
+const fingerprint_key &drawn_key()
 {
-    static print_key key;
-    static const bool drawn = draw_print_key(key);
+    static fingerprint_key key;
+    static const bool drawn = draw_fingerprint_key(key);
     EXPECT_TRUE(drawn);
     return key;
 }
 
 // The same on every processor, whatever its byte order: words little-endian, the last filled
 // up with zero bytes, each pair's sum modulo 2^32 multiplied out to 64 bits.
-TEST(block_print, is_nh_over_little_endian_words)
+TEST(block_fingerprint, is_nh_over_little_endian_words)
 {
-    static print_key key;
+    static fingerprint_key key;
     for (std::size_t i = 0; i < std::size(key.words); ++i) {
         key.words[i] = static_cast<std::uint32_t>(i + 1);
     }
     key.words[1] = 0xFFFFFFFFU;
-    EXPECT_EQ(print_of(key, "", 0), 0U);
+    EXPECT_EQ(fingerprint_of(key, "", 0), 0U);
     // (1 + 0x04030201) (0xFFFFFFFF + 0x08070605 mod 2^32)
-    EXPECT_EQ(print_of(key, "\x01\x02\x03\x04\x05\x06\x07\x08", 8),
+    EXPECT_EQ(fingerprint_of(key, "\x01\x02\x03\x04\x05\x06\x07\x08", 8),
               std::uint64_t{0x04030202} * 0x08070604U);
     // The last word filled up with zero bytes: (1 + 0x09) (0xFFFFFFFF + 0), then the pair
     // (3 + 0x0C0B0A09) (4 + 0x0E0D), carried modulo 2^64.
-    EXPECT_EQ(print_of(key, "\x09", 1), std::uint64_t{0x0A} * 0xFFFFFFFFU);
-    EXPECT_EQ(print_of(key, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E", 14),
+    EXPECT_EQ(fingerprint_of(key, "\x09", 1), std::uint64_t{0x0A} * 0xFFFFFFFFU);
+    EXPECT_EQ(fingerprint_of(key, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E", 14),
               std::uint64_t{0x04030202} * 0x08070604U + std::uint64_t{0x0C0B0A0C} * 0x0E11U);
 }
 
-// Keys drawn for two runs differ, and so do their prints of the same block.
-TEST(block_print, is_keyed_for_each_run)
+// Keys drawn for two runs differ, and so do their fingerprints of the same block.
+TEST(block_fingerprint, is_keyed_for_each_run)
 {
-    static print_key first;
-    static print_key second;
-    ASSERT_TRUE(draw_print_key(first));
-    ASSERT_TRUE(draw_print_key(second));
-    const std::string block = digits(print_block, 9);
-    EXPECT_NE(print_of(first, block.data(), block.size()),
-              print_of(second, block.data(), block.size()));
-    EXPECT_EQ(print_of(first, block.data(), block.size()),
-              print_of(first, block.data(), block.size()));
+    static fingerprint_key first;
+    static fingerprint_key second;
+    ASSERT_TRUE(draw_fingerprint_key(first));
+    ASSERT_TRUE(draw_fingerprint_key(second));
+    const std::string block = digits(fingerprint_block, 9);
+    EXPECT_NE(fingerprint_of(first, block.data(), block.size()),
+              fingerprint_of(second, block.data(), block.size()));
+    EXPECT_EQ(fingerprint_of(first, block.data(), block.size()),
+              fingerprint_of(first, block.data(), block.size()));
 }
 
 // A block of digits and another, each of its digits' lowest bits flipped at some of 40
 // places, chosen (by elimination over GF(2)) so that the CRC-32C of the two is the same: a
-// change a writer could make to keep a print that is no secret and linear.
+// change a writer could make to keep a fingerprint that is no secret and linear.
 std::pair<std::string, std::string> blocks_of_one_crc()
 {
-    const std::string block = digits(print_block, 17);
+    const std::string block = digits(fingerprint_block, 17);
     const std::uint32_t crc = crc_by_bits(block);
     constexpr std::size_t places = 40;
     // Each place's effect on the CRC, and which places a combination flips.
@@ -125,52 +125,52 @@ std::pair<std::string, std::string> blocks_of_one_crc()
     return {block, changed};
 }
 
-TEST(block_print, tells_a_change_that_keeps_the_crc32c)
+TEST(block_fingerprint, tells_a_change_that_keeps_the_crc32c)
 {
     const auto [block, changed] = blocks_of_one_crc();
     ASSERT_NE(block, changed);
     ASSERT_EQ(crc_by_bits(block), crc_by_bits(changed));
     ASSERT_EQ(changed.find_first_not_of("0123456789"), std::string::npos);
-    EXPECT_NE(print_of(drawn_key(), block.data(), block.size()),
-              print_of(drawn_key(), changed.data(), changed.size()));
+    EXPECT_NE(fingerprint_of(drawn_key(), block.data(), block.size()),
+              fingerprint_of(drawn_key(), changed.data(), changed.size()));
 }
 
 // The same change made to a file read through checked copies, once the scan has ended: the
 // read of the operand after it shuts the gate.
-TEST(block_print, a_run_tells_a_change_that_keeps_the_crc32c)
+TEST(block_fingerprint, a_run_tells_a_change_that_keeps_the_crc32c)
 {
     const auto [block, changed] = blocks_of_one_crc();
     const scratch_file f(block + " 5\n");
     input in;
     in.open(f.descriptor(), input_way::map_unheld);
-    ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+    ASSERT_EQ(in.kept_in(), where_kept::checked_file);
     token a;
     token b;
     ASSERT_EQ(read_token(in, a), outcome::ok);
     ASSERT_EQ(read_token(in, b), outcome::ok);
-    const held_bytes held = in.finish();
+    const input_bytes held = in.finish();
     ASSERT_TRUE(in.gate().one_version());
     f.reset(changed + " 5\n");
     static char room[reader_room];
     operand_reader reader(held.operand(a.begin, a.length), room);
-    reader.read(0, print_block);
+    reader.read(0, fingerprint_block);
     EXPECT_FALSE(in.gate().one_version());
 }
 
-// Bytes printed as the token scan prints them, from position 0.
-struct printed {
+// Bytes fingerprinted as the token scan fingerprints them, from position 0.
+struct fingerprinted {
     std::string bytes;
-    std::vector<block_print> prints;
-    block_prints table;
+    std::vector<block_fingerprint> fingerprints;
+    block_fingerprints table;
     mutable version_gate gate; // which a reader shuts
 
-    explicit printed(std::string text) : bytes(std::move(text))
+    explicit fingerprinted(std::string text) : bytes(std::move(text))
     {
-        for (std::size_t p = 0; p < bytes.size(); p += print_block) {
-            prints.push_back(
-                print_of(drawn_key(), bytes.data() + p, std::min(print_block, bytes.size() - p)));
+        for (std::size_t p = 0; p < bytes.size(); p += fingerprint_block) {
+            fingerprints.push_back(fingerprint_of(drawn_key(), bytes.data() + p,
+                                                  std::min(fingerprint_block, bytes.size() - p)));
         }
-        table = {bytes.data(), bytes.size(), prints.data(), &drawn_key()};
+        table = {bytes.data(), bytes.size(), fingerprints.data(), &drawn_key()};
     }
 
     [[nodiscard]] operand_bytes operand(std::size_t at, std::size_t length) const
@@ -183,21 +183,21 @@ struct printed {
 // where they lie, and the gate stays open.
 TEST(operand_reader, gives_the_bytes_however_it_is_read)
 {
-    const printed file(digits(5 * print_block + 77, 1));
-    const std::size_t at = print_block - 3;
-    const std::size_t length = 4 * print_block;
+    const fingerprinted file(digits(5 * fingerprint_block + 77, 1));
+    const std::size_t at = fingerprint_block - 3;
+    const std::size_t length = 4 * fingerprint_block;
     const operand_bytes operand = file.operand(at, length);
     const std::vector<std::pair<std::size_t, std::size_t>> reads = {
         {0, 1},
-        {0, print_block},
-        {3, print_block},
-        {print_block, print_block},
+        {0, fingerprint_block},
+        {3, fingerprint_block},
+        {fingerprint_block, fingerprint_block},
         {5, 10},
-        {3 * print_block + 2, print_block - 2},
-        {2 * print_block, 1},
+        {3 * fingerprint_block + 2, fingerprint_block - 2},
+        {2 * fingerprint_block, 1},
         {1, 3},
         {length - 1, 1},
-        {length - print_block, print_block},
+        {length - fingerprint_block, fingerprint_block},
         {100, 0},
     };
     static char room[reader_room];
@@ -220,26 +220,26 @@ TEST(operand_reader, takes_the_blocks_the_reader_ahead_holds)
 {
     for (const std::size_t at : {std::size_t{0}, std::size_t{12345}}) {
         SCOPED_TRACE("operand at " + std::to_string(at));
-        const std::string text = digits(6 * print_block, 3);
-        printed file(text);
-        const std::size_t length = 5 * print_block;
+        const std::string text = digits(6 * fingerprint_block, 3);
+        fingerprinted file(text);
+        const std::size_t length = 5 * fingerprint_block;
         static char rooms[2][reader_room];
         operand_reader ahead(file.operand(at, length), rooms[1]);
         operand_reader behind(file.operand(at, length), rooms[0], &ahead);
-        for (std::size_t p = 0; p + print_block <= length; p += print_block) {
-            const std::size_t next = p + print_block;
-            ahead.read(next, std::min(print_block, length - next));
+        for (std::size_t p = 0; p + fingerprint_block <= length; p += fingerprint_block) {
+            const std::size_t next = p + fingerprint_block;
+            ahead.read(next, std::min(fingerprint_block, length - next));
             // Behind has yet to read what ahead just copied: changed now, unseen.
             file.bytes[at + next] = file.bytes[at + next] == '1' ? '2' : '1';
-            EXPECT_EQ(std::string(behind.read(p, print_block), print_block),
-                      text.substr(at + p, print_block));
+            EXPECT_EQ(std::string(behind.read(p, fingerprint_block), fingerprint_block),
+                      text.substr(at + p, fingerprint_block));
         }
         EXPECT_TRUE(file.gate.one_version());
     }
 }
 
 // A change to digits and their places that keeps the digits digits: the bytes set at p before
-// the file is printed, and those that stand after.
+// the file is fingerprinted, and those that stand after.
 struct digits_change {
     std::string name;
     std::vector<std::pair<std::size_t, std::string>> before;
@@ -272,32 +272,33 @@ void set(std::string &bytes, std::size_t p,
     }
 }
 
-// A block changed since it was printed: the read that reaches it shuts the gate, going up and
+// A block changed since it was fingerprinted: the read that reaches it shuts the gate, going up and
 // going down, wherever in the block the change lies, and only that read; and hands out zero
 // bytes for it, none of the other version.
-TEST(operand_reader, tells_a_block_changed_since_it_was_printed)
+TEST(operand_reader, tells_a_block_changed_since_it_was_fingerprinted)
 {
     for (const digits_change &change : digits_changes()) {
-        for (const std::size_t p : {print_block, print_block + 1, 2 * print_block - 30000}) {
+        for (const std::size_t p :
+             {fingerprint_block, fingerprint_block + 1, 2 * fingerprint_block - 30000}) {
             SCOPED_TRACE(change.name + " at " + std::to_string(p));
-            std::string text = digits(3 * print_block, 2);
+            std::string text = digits(3 * fingerprint_block, 2);
             set(text, p, change.before);
-            printed file(text);
+            fingerprinted file(text);
             set(file.bytes, p, change.after);
             ASSERT_NE(file.bytes, text);
             static char room[reader_room];
             operand_reader up(file.operand(0, file.bytes.size()), room);
             up.read(0, 10);
             EXPECT_TRUE(file.gate.one_version());
-            const char *got = up.read(print_block - 5, 10);
+            const char *got = up.read(fingerprint_block - 5, 10);
             EXPECT_FALSE(file.gate.one_version());
-            EXPECT_EQ(std::string(got, 5), text.substr(print_block - 5, 5));
+            EXPECT_EQ(std::string(got, 5), text.substr(fingerprint_block - 5, 5));
             EXPECT_EQ(std::string(got + 5, 5), std::string(5, '\0'));
             file.gate = version_gate{};
             operand_reader down(file.operand(0, file.bytes.size()), room);
-            down.read(2 * print_block, print_block);
+            down.read(2 * fingerprint_block, fingerprint_block);
             EXPECT_TRUE(file.gate.one_version());
-            down.read(print_block + 9, print_block);
+            down.read(fingerprint_block + 9, fingerprint_block);
             EXPECT_FALSE(file.gate.one_version());
         }
     }

@@ -1,9 +1,9 @@
 // Tests of the input on POSIX: a mapped file's faults and changes, and a long input read as it
 // comes, in the buffer and in the region.
-#include "held_texts.hpp"
 #include "input/input.hpp"
 #include "input/input_platform.hpp"
 #include "input/region.hpp"
+#include "input_texts.hpp"
 #include "read_token.hpp"
 #include "test_files.hpp"
 
@@ -47,7 +47,7 @@ void open_mapped(input &in, const scratch_file &f, const scratch_file *error = n
 {
     in.open(f.descriptor());
     in.end_run_on_fault(PROGRAM_NAME ": changed\n");
-    if (!is_mapped(in.held_in()) ||
+    if (!is_mapped(in.kept_in()) ||
         (error != nullptr && dup2(error->descriptor(), STDERR_FILENO) < 0)) {
         std::_Exit(2);
     }
@@ -149,23 +149,23 @@ TEST(input, holds_a_file_against_writers_where_the_system_will)
     for (const input_way w : {input_way::best, input_way::map_unheld}) {
         input in;
         in.open(f.descriptor(), w);
-        EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+        EXPECT_EQ(in.kept_in(), where_kept::checked_file);
         EXPECT_FALSE(leased_here(f.descriptor()));
     }
     f.keep_for_reading();
     {
         input in;
         in.open(f.descriptor(), input_way::map_unheld);
-        EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+        EXPECT_EQ(in.kept_in(), where_kept::checked_file);
         EXPECT_FALSE(leased_here(f.descriptor()));
     }
     input in;
     in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), holding::mapping);
+    ASSERT_EQ(in.kept_in(), where_kept::held_file);
     EXPECT_TRUE(leased_here(f.descriptor()));
     token a;
     ASSERT_EQ(read_token(in, a), outcome::ok);
-    EXPECT_EQ(held_text(in.held(), a.begin, a.length), "123");
+    EXPECT_EQ(text_of(in.bytes(), a.begin, a.length), "123");
     EXPECT_TRUE(in.one_version_at_end());
 }
 
@@ -181,7 +181,7 @@ TEST(input, a_writer_that_breaks_the_hold_shuts_the_gate)
         f.keep_for_reading();
         input in;
         in.open(f.descriptor());
-        ASSERT_EQ(in.held_in(), holding::mapping);
+        ASSERT_EQ(in.kept_in(), where_kept::held_file);
         ASSERT_TRUE(in.gate().one_version());
         if (writing) {
             begin_write_from_file();
@@ -211,7 +211,7 @@ TEST(input, tells_when_a_mapped_file_shrank)
     const scratch_file f(std::string(10000, '5') + "\n");
     input in;
     in.open(f.descriptor());
-    ASSERT_TRUE(is_mapped(in.held_in()));
+    ASSERT_TRUE(is_mapped(in.kept_in()));
     ASSERT_EQ(ftruncate(f.descriptor(), 9900), 0);
     token t;
     ASSERT_EQ(read_token(in, t), outcome::ok);
@@ -226,7 +226,7 @@ TEST(input, tells_when_a_mapped_file_shrank)
 // of no one version. A change after the comparison is the readers' to find.
 TEST(input, compares_every_block_the_scan_read_once_it_has_ended)
 {
-    const std::string blanks(3 * print_block, ' ');
+    const std::string blanks(3 * fingerprint_block, ' ');
     const std::size_t b_at = 1 + blanks.size();
     // A byte written at a place, if given, as the scan has read a, and as it has read b.
     struct change {
@@ -243,14 +243,14 @@ TEST(input, compares_every_block_the_scan_read_once_it_has_ended)
         {"a blank between a and b behind the scan, b ahead of it",
          "1" + blanks + "2\n",
          {b_at, '3'},
-         {1 + print_block + 7, '9'}},
+         {1 + fingerprint_block + 7, '9'}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const scratch_file f(c.contents);
         input in;
         in.open(f.descriptor(), input_way::map_unheld);
-        ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+        ASSERT_EQ(in.kept_in(), where_kept::checked_file);
         token a;
         token b;
         ASSERT_EQ(read_token(in, a), outcome::ok);
@@ -282,7 +282,7 @@ TEST(input, tells_when_a_file_read_as_it_comes_was_written)
     ASSERT_EQ(futimens(f.descriptor(), long_ago), 0);
     input in;
     in.open(f.descriptor(), input_way::read);
-    ASSERT_EQ(in.held_in(), holding::buffer);
+    ASSERT_EQ(in.kept_in(), where_kept::buffer);
     token t;
     ASSERT_EQ(read_token(in, t), outcome::ok);
     ASSERT_EQ(pwrite(f.descriptor(), "6", 1, 5000), 1);
@@ -313,10 +313,10 @@ std::string read_long(input &in, const scratch_file &f, const std::string &a, in
     if (read_token(in, t) != outcome::ok || read_token(in, u) != outcome::ok) {
         return "not read";
     }
-    if (held_text(in.held(), t.begin, t.length) != a) {
+    if (text_of(in.bytes(), t.begin, t.length) != a) {
         return "the long operand changed";
     }
-    if (held_text(in.held(), u.begin, u.length) != "1234") {
+    if (text_of(in.bytes(), u.begin, u.length) != "1234") {
         return "the short operand changed";
     }
     return "";
@@ -336,7 +336,7 @@ TEST(input, holds_a_long_input_in_a_region)
     {
         input in;
         ASSERT_EQ(read_long(in, f, a, input_way::read_into_region), "");
-        ASSERT_EQ(in.held_in(), holding::region);
+        ASSERT_EQ(in.kept_in(), where_kept::region);
         EXPECT_EQ(in.storage().size(), 16 * mib);
         begin = in.storage().data();
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(begin) % (2 * mib), 0U);
@@ -353,11 +353,11 @@ TEST(input, moves_into_the_region_past_its_first_2_mib)
 {
     const struct {
         std::size_t length;
-        holding held;
+        where_kept kept;
         std::size_t storage;
     } cases[] = {
-        {mib, holding::buffer, 2 * mib},
-        {2 * mib + 1, holding::region, 4 * mib},
+        {mib, where_kept::buffer, 2 * mib},
+        {2 * mib + 1, where_kept::region, 4 * mib},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + " digits in a");
@@ -365,7 +365,7 @@ TEST(input, moves_into_the_region_past_its_first_2_mib)
         const scratch_file f(a + " 1234\n");
         input in;
         ASSERT_EQ(read_long(in, f, a, input_way::read_into_region), "");
-        EXPECT_EQ(in.held_in(), c.held);
+        EXPECT_EQ(in.kept_in(), c.kept);
         EXPECT_EQ(in.storage().size(), c.storage);
     }
 }
@@ -377,7 +377,7 @@ TEST(input, holds_a_long_input_in_the_buffer)
     const scratch_file f(a + " 1234\n");
     input in;
     ASSERT_EQ(read_long(in, f, a, input_way::read), "");
-    EXPECT_EQ(in.held_in(), holding::buffer);
+    EXPECT_EQ(in.kept_in(), where_kept::buffer);
     EXPECT_EQ(in.storage().size(), 16 * mib);
     EXPECT_EQ(left_unread(in, f), "\n");
 }
@@ -465,7 +465,7 @@ TEST(input_death, holds_a_long_input_where_the_advice_is_refused)
             input in;
             const std::string wrong = read_long(in, f, a, input_way::read_into_region);
             std::fputs(wrong.c_str(), stderr);
-            std::_Exit(!wrong.empty() ? 3 : in.held_in() != holding::buffer ? 4 : 0);
+            std::_Exit(!wrong.empty() ? 3 : in.kept_in() != where_kept::buffer ? 4 : 0);
         },
         testing::ExitedWithCode(0), "^$");
 #endif

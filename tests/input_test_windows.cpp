@@ -1,8 +1,8 @@
 // Tests of the input on Windows: bytes read as text mode gave them, the mapped view, and a
 // long input read as it comes, in the region and in the buffer.
 #include "failure.hpp"
-#include "held_texts.hpp"
 #include "input/input.hpp"
+#include "input_texts.hpp"
 #include "read_token.hpp"
 #include "streamed_sum/streamed_sum.hpp"
 #include "test_files.hpp"
@@ -52,7 +52,7 @@ std::vector<std::string> two_tokens(input &in)
         if (read_token(in, t) != outcome::ok) {
             return {"not read"};
         }
-        tokens.push_back(held_text(in.held(), t.begin, t.length));
+        tokens.push_back(text_of(in.bytes(), t.begin, t.length));
     }
     return tokens;
 }
@@ -118,7 +118,7 @@ TEST(input_windows, a_ctrl_z_ends_a_file_wherever_it_lies)
             in.open(f.descriptor(), w);
             EXPECT_EQ(two_tokens(in), (std::vector<std::string>{a, ""}));
             if (w == input_way::read_into_region && length >= region_from) {
-                EXPECT_EQ(in.held_in(), holding::region);
+                EXPECT_EQ(in.kept_in(), where_kept::region);
             }
             EXPECT_EQ(left_unread(in, f), "\x1a"
                                           "4 5\n");
@@ -159,9 +159,9 @@ TEST(input_windows, a_ctrl_z_ends_a_pipe)
             input in;
             in.open(p.descriptor(), w);
             EXPECT_EQ(two_tokens(in), (std::vector<std::string>{a, "34"}));
-            EXPECT_EQ(in.held_in(), length < region_from   ? holding::buffer
-                                    : w == input_way::read ? holding::buffer
-                                                           : holding::region);
+            EXPECT_EQ(in.kept_in(), length < region_from   ? where_kept::buffer
+                                    : w == input_way::read ? where_kept::buffer
+                                                           : where_kept::region);
             token t;
             ASSERT_EQ(read_token(in, t), outcome::ok);
             EXPECT_EQ(t.length, 0U);
@@ -193,7 +193,7 @@ std::string read_long(input &in, int fd, const std::string &a, input_way w)
         return "not read";
     }
     // Read as they lie, into no string: the address space may be full.
-    const char *bytes = in.held().bytes.data();
+    const char *bytes = in.bytes().bytes.data();
     if (std::string_view(bytes + t.begin, t.length) != a) {
         return "the long operand changed";
     }
@@ -220,7 +220,7 @@ TEST(input_windows, holds_a_long_input_in_a_region)
             ASSERT_EQ(read_long(in, pipe ? p.descriptor() : f.descriptor(), a,
                                 pipe ? input_way::best : input_way::read_into_region),
                       "");
-            ASSERT_EQ(in.held_in(), holding::region);
+            ASSERT_EQ(in.kept_in(), where_kept::region);
             EXPECT_EQ(in.storage().size(), 16 * mib);
             begin = in.storage().data();
             if (!pipe) {
@@ -246,7 +246,7 @@ TEST(input_windows, holds_a_long_input_in_the_buffer)
         const scratch_file f(pipe ? "" : a + " 1234\n");
         input in;
         ASSERT_EQ(read_long(in, pipe ? p.descriptor() : f.descriptor(), a, input_way::read), "");
-        EXPECT_EQ(in.held_in(), holding::buffer);
+        EXPECT_EQ(in.kept_in(), where_kept::buffer);
         EXPECT_EQ(in.storage().size(), 16 * mib);
     }
 }
@@ -277,7 +277,7 @@ TEST(input_windows_death, holds_a_long_input_in_the_buffer_where_the_region_is_r
             input in;
             const std::string wrong = read_long(in, f.descriptor(), a, input_way::read_into_region);
             std::fputs(wrong.c_str(), stderr);
-            std::_Exit(!wrong.empty() ? 3 : in.held_in() != holding::buffer ? 4 : 0);
+            std::_Exit(!wrong.empty() ? 3 : in.kept_in() != where_kept::buffer ? 4 : 0);
         },
         testing::ExitedWithCode(0), "^$");
 }
@@ -299,7 +299,7 @@ TEST(input_windows_death, tells_when_a_long_input_does_not_fit)
                 token t;
                 const outcome o = read_token(in, t);
                 if (o != outcome::no_memory ||
-                    in.held_in() != (region ? holding::region : holding::buffer)) {
+                    in.kept_in() != (region ? where_kept::region : where_kept::buffer)) {
                     std::_Exit(3);
                 }
                 std::_Exit(fail(in, o));
@@ -333,7 +333,7 @@ void open_mapped(input &in, const scratch_file &f)
     in.open(f.descriptor());
     in.end_run_on_fault(changed);
     SetUnhandledExceptionFilter(exit_with_4);
-    if (!is_mapped(in.held_in())) {
+    if (!is_mapped(in.kept_in())) {
         std::_Exit(2);
     }
 }
@@ -393,13 +393,13 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
     const struct {
         const char *name;
         HANDLE output;
-        holding held;
+        where_kept kept;
     } cases[] = {
         // The test's own stream has the file open for writing, so the system will not hold it.
-        {"another file", handle_of(other), holding::unheld_mapping},
-        {"the same handle", handle_of(f), holding::buffer},
+        {"another file", handle_of(other), where_kept::checked_file},
+        {"the same handle", handle_of(f), where_kept::buffer},
         {"the same file opened again", reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(again))),
-         holding::buffer},
+         where_kept::buffer},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,7 +407,7 @@ TEST(input_windows, maps_a_file_unless_it_is_standard_output)
         input in;
         in.open(f.descriptor());
         SetStdHandle(STD_OUTPUT_HANDLE, output);
-        EXPECT_EQ(in.held_in(), c.held);
+        EXPECT_EQ(in.kept_in(), c.kept);
         EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"12", "34"}));
         std::rewind(f.get());
     }
@@ -425,12 +425,12 @@ TEST(input_windows, holds_a_file_against_writers_where_the_system_will)
     {
         input in;
         in.open(f.descriptor());
-        EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+        EXPECT_EQ(in.kept_in(), where_kept::checked_file);
     }
     f.keep_for_reading();
     input in;
     in.open(f.descriptor());
-    ASSERT_EQ(in.held_in(), under_wine() ? holding::unheld_mapping : holding::mapping);
+    ASSERT_EQ(in.kept_in(), under_wine() ? where_kept::checked_file : where_kept::held_file);
     EXPECT_EQ(f.open_again(), nullptr) << "a writer opened the file while it was held";
     EXPECT_EQ(two_tokens(in), (std::vector<std::string>{"123", "456"}));
     EXPECT_TRUE(in.one_version_at_end());
@@ -455,12 +455,12 @@ TEST(input_windows, tells_a_digit_changed_through_another_view)
         std::rewind(f.get());
         input in;
         in.open(f.descriptor());
-        ASSERT_EQ(in.held_in(), holding::unheld_mapping);
+        ASSERT_EQ(in.kept_in(), where_kept::checked_file);
         token ta;
         token tb;
         ASSERT_EQ(read_token(in, ta), outcome::ok);
         ASSERT_EQ(read_token(in, tb), outcome::ok);
-        const held_bytes held = in.finish();
+        const input_bytes held = in.finish();
         ASSERT_EQ(ta.length, a.size());
         view[at] = '6';
         FlushViewOfFile(view, 0);

@@ -27,7 +27,7 @@ inline std::string random_digits(std::size_t count, unsigned seed)
 
 // What a program does with the tokens it read: its sum and whatever else it writes.
 using run_of_tokens =
-    std::function<outcome(const held_bytes &, const token &, const token &, std::FILE *)>;
+    std::function<outcome(const input_bytes &, const token &, const token &, std::FILE *)>;
 
 // A run on a file holding contents, mapped and read through checked copies, with bytes
 // written over at offset through the file once the tokens are read, as another process
@@ -39,12 +39,12 @@ inline outcome run_after_a_change(const std::string &contents, std::size_t offse
     const scratch_file f(contents);
     input in;
     in.open(f.descriptor(), input_way::map_unheld);
-    EXPECT_EQ(in.held_in(), holding::unheld_mapping);
+    EXPECT_EQ(in.kept_in(), where_kept::checked_file);
     token a;
     token b;
     EXPECT_EQ(read_token(in, a), outcome::ok);
     EXPECT_EQ(read_token(in, b), outcome::ok);
-    const held_bytes held = in.finish();
+    const input_bytes held = in.finish();
     const long unread = std::ftell(f.get());
     EXPECT_EQ(std::fseek(f.get(), static_cast<long>(offset), SEEK_SET), 0);
     EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f.get()), bytes.size());
@@ -61,7 +61,7 @@ inline outcome run_after_a_change(const std::string &contents, std::size_t offse
 inline std::vector<std::size_t> places_to_change(std::size_t at, std::size_t length)
 {
     std::vector<std::size_t> places = {at, at + length / 2, at + length - 1};
-    for (std::size_t edge = print_block; edge < at + length; edge += print_block) {
+    for (std::size_t edge = fingerprint_block; edge < at + length; edge += fingerprint_block) {
         for (const std::size_t p : {edge - 1, edge}) {
             if (p >= at) {
                 places.push_back(p);

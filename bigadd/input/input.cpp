@@ -24,9 +24,9 @@ constexpr std::size_t most_read = std::size_t{1} << 20;
 
 // A mapping is handed on this much at a time, each step searched for a Ctrl-Z where one ends
 // the input, so that little of what follows b is ever looked at. A whole number of blocks,
-// so that where it is copied, each step's prints are of whole blocks but for the last.
+// so that where it is copied, each step's fingerprints are of whole blocks but for the last.
 constexpr std::size_t mapped_step = std::size_t{1} << 20;
-static_assert(mapped_step % print_block == 0);
+static_assert(mapped_step % fingerprint_block == 0);
 
 } // namespace
 
@@ -34,7 +34,7 @@ input::~input()
 {
     std::free(window_);
     std::free(key_);
-    std::free(prints_);
+    std::free(fingerprints_);
     if (mapped_) {
         release_hold(); // where one was taken
         unmap_input({buffer_, capacity_, 0});
@@ -70,7 +70,7 @@ void input::open(int fd, input_way way)
     }
     // Held before the first byte is read, and only where the hold binds every writer: the
     // bytes read from then on are of one version, or the hold is broken and the gate says
-    // so. Elsewhere each block the scan reads is copied and printed first.
+    // so. Elsewhere each block the scan reads is copied and fingerprinted first.
     mapped_ = true;
     stamped_ = false;
     held_ = way == input_way::best && hold_against_writers(fd, file.stamp);
@@ -86,35 +86,35 @@ input_result input::copy_step(std::size_t from, std::size_t count)
 {
     if (window_ == nullptr) {
         window_ = static_cast<char *>(std::malloc(mapped_step));
-        // Drawn once, before the first print: a writer cannot know it.
-        key_ = static_cast<print_key *>(std::malloc(sizeof *key_));
+        // Drawn once, before the first fingerprint: a writer cannot know it.
+        key_ = static_cast<fingerprint_key *>(std::malloc(sizeof *key_));
         if (window_ == nullptr || key_ == nullptr) {
             return input_result::no_memory;
         }
-        if (!draw_print_key(*key_, mapped_length_)) {
+        if (!draw_fingerprint_key(*key_, mapped_length_)) {
             return {input_result::read_failed, errno};
         }
     }
-    const std::size_t prints = (from + count + print_block - 1) / print_block;
-    if (prints > print_room_) {
-        const std::size_t room = std::max(prints, 2 * print_room_);
-        void *grown = std::realloc(prints_, room * sizeof *prints_);
+    const std::size_t fingerprints = (from + count + fingerprint_block - 1) / fingerprint_block;
+    if (fingerprints > fingerprint_room_) {
+        const std::size_t room = std::max(fingerprints, 2 * fingerprint_room_);
+        void *grown = std::realloc(fingerprints_, room * sizeof *fingerprints_);
         if (grown != nullptr) {
-            prints_ = static_cast<block_print *>(grown);
-            print_room_ = room;
+            fingerprints_ = static_cast<block_fingerprint *>(grown);
+            fingerprint_room_ = room;
         }
     }
-    if (window_ == nullptr || prints > print_room_) {
+    if (window_ == nullptr || fingerprints > fingerprint_room_) {
         return input_result::no_memory;
     }
-    // Copied and printed in one pass: each byte read from the file once, and the print of the
-    // very bytes the scan then reads.
+    // Copied and fingerprinted in one pass: each byte read from the file once, and the fingerprint
+    // of the very bytes the scan then reads.
     window_from_ = from;
-    for (std::size_t p = 0; p < count; p += print_block) {
-        prints_[(from + p) / print_block] =
-            copy_and_print(*key_, bytes_ + from + p, window_ + p, std::min(print_block, count - p));
+    for (std::size_t p = 0; p < count; p += fingerprint_block) {
+        fingerprints_[(from + p) / fingerprint_block] = copy_and_fingerprint(
+            *key_, bytes_ + from + p, window_ + p, std::min(fingerprint_block, count - p));
     }
-    block_prints_ = {bytes_, from + count, prints_, key_};
+    block_fingerprints_ = {bytes_, from + count, fingerprints_, key_};
     return input_result::ok;
 }
 
@@ -210,13 +210,13 @@ void input::drop_from(std::size_t p)
     size_ = p;
 }
 
-held_bytes input::finish()
+input_bytes input::finish()
 {
     if (offset_ >= 0) {
         seek_input(fd_, offset_ + dropped_ + static_cast<long long>(used_));
     }
     compare_what_was_read();
-    return held();
+    return bytes();
 }
 
 bool input::one_version_at_end()
@@ -255,18 +255,19 @@ bool input::scanned_blocks_unchanged() const
     }
     // Read where they lie, not copied: nothing read here is used, and a byte read as it is
     // being changed makes the block differ or match as the bytes read do.
-    for (std::size_t from = 0; from < block_prints_.end; from += print_block) {
-        const std::size_t count = std::min(print_block, block_prints_.end - from);
-        if (print_of(*key_, bytes_ + from, count) != prints_[from / print_block]) {
+    for (std::size_t from = 0; from < block_fingerprints_.end; from += fingerprint_block) {
+        const std::size_t count = std::min(fingerprint_block, block_fingerprints_.end - from);
+        if (fingerprint_of(*key_, bytes_ + from, count) !=
+            fingerprints_[from / fingerprint_block]) {
             return false;
         }
     }
     return true;
 }
 
-held_bytes input::held()
+input_bytes input::bytes()
 {
-    return {{bytes_, used_}, checked_ ? &block_prints_ : nullptr, &gate_};
+    return {{bytes_, used_}, checked_ ? &block_fingerprints_ : nullptr, &gate_};
 }
 
 void input::end_run_on_fault(const char *line) const
@@ -276,10 +277,10 @@ void input::end_run_on_fault(const char *line) const
     }
 }
 
-holding input::held_in() const
+where_kept input::kept_in() const
 {
     if (mapped_) {
-        return checked_ ? holding::unheld_mapping : holding::mapping;
+        return checked_ ? where_kept::checked_file : where_kept::held_file;
     }
-    return region_.reserved > 0 ? holding::region : holding::buffer;
+    return region_.reserved > 0 ? where_kept::region : where_kept::buffer;
 }

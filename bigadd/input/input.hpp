@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-// How an input is held. The program takes the best the machine offers; tests pick each way.
+// How an input is read. The program takes the best the machine offers; tests pick each way.
 enum class input_way {
     best,             // a regular file mapped where it can be, held against writers where the
                       // system will, else read through checked copies; else read, into a
@@ -23,25 +23,25 @@ enum class input_way {
 };
 
 // Past this much, what is read as it comes goes into a region where that pays: one huge
-// page. Less is held in the buffer, so that a short run reserves and touches nothing more.
+// page. Less is kept in the buffer, so that a short run reserves and touches nothing more.
 constexpr std::size_t region_from = std::size_t{2} << 20;
 
-// Where the bytes are held, as tests ask: a mapping held against writers, or one that the
+// Where the bytes are kept, as tests ask: a mapping held against writers, or one that the
 // system would not hold, whose bytes are read through checked copies.
-enum class holding { buffer, region, mapping, unheld_mapping };
+enum class where_kept { buffer, region, held_file, checked_file };
 
 // The bytes that finish() hands out: those used, and where the file is mapped but not held
-// against writers, the prints of the blocks the token scan read of them; null where the bytes
+// against writers, the fingerprints of the blocks the token scan read of them; null where the bytes
 // stay as they are.
-struct held_bytes {
+struct input_bytes {
     std::span<const char> bytes;
-    const block_prints *prints = nullptr;
+    const block_fingerprints *fingerprints = nullptr;
     version_gate *gate = nullptr; // the input's, which every block of output asks
 
     // The operand of length bytes at offset begin of them.
     [[nodiscard]] operand_bytes operand(std::size_t begin, std::size_t length) const
     {
-        return {bytes.data() + begin, length, prints, begin, gate};
+        return {bytes.data() + begin, length, fingerprints, begin, gate};
     }
 };
 
@@ -54,7 +54,7 @@ struct file_stamp {
     bool operator==(const file_stamp &) const = default;
 };
 
-// Standard input. The bytes held so far, [0, size()), may move while reading goes on: hold
+// Standard input. The bytes read so far, [0, size()), may move while reading goes on: hold
 // offsets into them, never pointers, until finish() hands them out for good.
 class input
 {
@@ -75,7 +75,7 @@ class input
 
     // The bytes from offset p to size(), for p at or past where the last fill() began: a
     // mapping that is not held is handed out a copy at a time, which the scan reads, so that
-    // the prints are of the bytes it read.
+    // the fingerprints are of the bytes it read.
     [[nodiscard]] const char *at(std::size_t p) const
     {
         return checked_ ? window_ + (p - window_from_) : bytes_ + p;
@@ -83,7 +83,7 @@ class input
     [[nodiscard]] std::size_t size() const { return size_; }
     [[nodiscard]] bool at_end() const { return at_end_; }
 
-    // The bytes held from p on are of no use: a read input drops them, though they still
+    // The bytes kept from p on are of no use: a read input drops them, though they still
     // count for the file's offset, and holds what it reads next from p on. A mapped one keeps
     // them, as they cost no memory of the program's.
     void drop_from(std::size_t p);
@@ -96,13 +96,13 @@ class input
     // next reader of the file gets the rest, and gives the bytes used, which stay where they
     // are from now on. (A pipe or terminal cannot be given bytes back.) Before any output is
     // made of them, the gate is set for what was read: through checked copies, every block
-    // the scan read is compared again with its print, and the file's size with the mapping's,
+    // the scan read is compared again with its fingerprint, and the file's size with the mapping's,
     // so that the bytes the scan read were all there at once, in one version, between its
     // last first read and the first of these; read as it came, the file's stamp is compared.
-    held_bytes finish();
+    input_bytes finish();
 
-    // The bytes held so far, as finish() would give them, the reading left as it is: for tests.
-    [[nodiscard]] held_bytes held();
+    // The bytes read so far, as finish() would give them, the reading left as it is: for tests.
+    [[nodiscard]] input_bytes bytes();
 
     // Whether what the run has read is still one version: asked before each block of output.
     [[nodiscard]] version_gate &gate() { return gate_; }
@@ -116,7 +116,7 @@ class input
     // Any other fault keeps its default action.
     void end_run_on_fault(const char *line) const;
 
-    [[nodiscard]] holding held_in() const;
+    [[nodiscard]] where_kept kept_in() const;
     // The memory that holds the bytes: the whole mapping, the region's writable part or the
     // buffer.
     [[nodiscard]] std::span<const char> storage() const { return {buffer_, capacity_}; }
@@ -142,17 +142,18 @@ class input
     // Bytes read and dropped before bytes_[used_], for the file's offset.
     long long dropped_ = 0;
     bool mapped_ = false;
-    bool stamped_ = false;          // a regular file read as it comes, other than the output
-    bool stamp_taken_ = false;      // stamped: as its first read began
-    bool held_ = false;             // mapped and held against every writer by the system
-    bool checked_ = false;          // mapped and not held: read through copies, each block printed
-    std::size_t mapped_length_ = 0; // from bytes_ to the mapping's end
-    char *window_ = nullptr;        // when checked: the copy of the bytes last handed on
-    std::size_t window_from_ = 0;   // the offset of window_[0]
-    print_key *key_ = nullptr;      // when checked: the run's key of the prints
-    block_print *prints_ = nullptr; // when checked: a print for each block copied so far
-    std::size_t print_room_ = 0;    // prints_'s room, in prints
-    block_prints block_prints_;
+    bool stamped_ = false;     // a regular file read as it comes, other than the output
+    bool stamp_taken_ = false; // stamped: as its first read began
+    bool held_ = false;        // mapped and held against every writer by the system
+    bool checked_ = false;     // mapped and not held: read through copies, each block fingerprinted
+    std::size_t mapped_length_ = 0;  // from bytes_ to the mapping's end
+    char *window_ = nullptr;         // when checked: the copy of the bytes last handed on
+    std::size_t window_from_ = 0;    // the offset of window_[0]
+    fingerprint_key *key_ = nullptr; // when checked: the run's key of the fingerprints
+    block_fingerprint *fingerprints_ =
+        nullptr;                       // when checked: a fingerprint for each block copied so far
+    std::size_t fingerprint_room_ = 0; // fingerprints_'s room, in fingerprints
+    block_fingerprints block_fingerprints_;
     file_stamp stamp_; // mapped: the file's as it was opened; stamped: as read began
     version_gate gate_;
     bool compared_ = false;  // what was read compared again, and the gate set by it

@@ -4,15 +4,15 @@
 set(input_sources
     input/input.cpp
     input/checked_reads.cpp
-    input/block_print.cpp
-    input/print_widths.cpp
+    input/block_fingerprint.cpp
+    input/fingerprint_widths.cpp
     input/ctrl_z.cpp
     input/version_gate.cpp
 )
 # The tests that need no more than the folder itself; those that drive the input through a
 # program's token scan or the tests' scratch files are in tests/ (input_tests.cmake).
 set(input_test_sources
-    input/print_widths_test.cpp
+    input/fingerprint_widths_test.cpp
     input/ctrl_z_test.cpp
 )
 # What the input links against beyond the C++ runtime: on Windows the system's random source.

@@ -12,7 +12,7 @@
 // How it answers depends on how the bytes were read:
 // - from a file the system holds against every writer: the hold stands (a flag a block);
 // - through checked copies: every block read so far, and every block the token scan read
-//   read again after the scan, matched the scan's print of it;
+//   read again after the scan, matched the scan's fingerprint of it;
 // - read as they came from a regular file: its stamp was the same when the reading ended;
 // - from a pipe, a terminal or the program's own memory: always.
 // A reader that finds bytes that are not what the scan found shuts it, for good.

@@ -46,7 +46,7 @@ class streamed_sum
         searched_ = true;
         for (found_ = p; found_ < n_;) {
             // A piece in which each operand has digits throughout or none.
-            std::size_t end = std::min(n_, found_ + print_block);
+            std::size_t end = std::min(n_, found_ + fingerprint_block);
             for (const std::size_t before : {before_a_, before_b_}) {
                 end = found_ < before ? std::min(end, before) : end;
             }
@@ -67,7 +67,7 @@ class streamed_sum
     }
 
     // Writes the sum's digits at positions [p0, p1) into out, given the carry into p1 - 1;
-    // p1 - p0 is at most print_block. The steps stop before eight digits that hold a byte
+    // p1 - p0 is at most fingerprint_block. The steps stop before eight digits that hold a byte
     // that is no digit, and the rest is added one at a time, which finds it.
     void add(std::size_t p0, std::size_t p1, int carry, char *out)
     {
@@ -176,7 +176,7 @@ input_result write_blocks(streamed_sum &sum, std::FILE *out, std::span<char> blo
 input_result write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out)
 {
     // Static, not on the stack, which may be small.
-    static char block[print_block];
+    static char block[fingerprint_block];
     streamed_sum sum(a, b, kernels_for_count(a.length + b.length));
     return write_blocks(sum, out, block);
 }
@@ -185,5 +185,5 @@ input_result for_tests::write_sum_streamed(const operand_bytes &a, const operand
                                            std::FILE *out, vector_width w, std::span<char> block)
 {
     streamed_sum sum(a, b, kernels_for(w));
-    return write_blocks(sum, out, block.first(std::min(block.size(), print_block)));
+    return write_blocks(sum, out, block.first(std::min(block.size(), fingerprint_block)));
 }

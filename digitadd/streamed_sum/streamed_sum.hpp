@@ -26,7 +26,7 @@ namespace for_tests
 {
 // write_sum_streamed with the kernels of width w (kernels_for: a width the processor lacks
 // gives a narrower one), writing each block into block, whose size, not zero and at most
-// print_block, is the block's: for tests to run every width and to bound what the sum writes.
+// fingerprint_block, is the block's: for tests to run every width and to bound what the sum writes.
 input_result write_sum_streamed(const operand_bytes &a, const operand_bytes &b, std::FILE *out,
                                 vector_width w, std::span<char> block);
 } // namespace for_tests

@@ -1,15 +1,15 @@
-// The run's key for the block prints, and their plain rule: NH over a block's 32-bit words.
-#include "block_print.hpp"
+// The run's key for the block fingerprints, and their plain rule: NH over a block's 32-bit words.
+#include "block_fingerprint.hpp"
 
 #include "input_platform.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-bool draw_print_key(print_key &key, std::size_t longest)
+bool draw_fingerprint_key(fingerprint_key &key, std::size_t longest)
 {
     // Whole pairs of words, as the last word of a block is filled up to a pair.
-    const std::size_t pairs = (std::min(longest, print_block) + 7) / 8;
+    const std::size_t pairs = (std::min(longest, fingerprint_block) + 7) / 8;
     return random_bytes(key.words, pairs * 8);
 }
 
@@ -17,7 +17,7 @@ namespace
 {
 
 // The 32-bit word of the four bytes at p, least significant first on every processor, so
-// that a print does not depend on the byte order.
+// that a fingerprint does not depend on the byte order.
 std::uint32_t word_at(const unsigned char *p)
 {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8U |
@@ -32,8 +32,8 @@ std::uint64_t pair_of(std::uint32_t m0, std::uint32_t m1, const std::uint32_t *k
 
 } // namespace
 
-block_print print_by_rule(const print_key &key, const char *bytes, std::size_t length,
-                          std::size_t from_word)
+block_fingerprint fingerprint_by_rule(const fingerprint_key &key, const char *bytes,
+                                      std::size_t length, std::size_t from_word)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     const std::uint32_t *k = key.words + from_word;
