@@ -212,30 +212,57 @@ TEST(operand_reader, gives_the_bytes_however_it_is_read)
     }
 }
 
-// A reader behind another, as the streamed sum reads: the one ahead reads from where the
-// block read next begins. Behind takes the blocks ahead holds rather than copying the file's
-// again: a block changed once ahead has copied it still gives the bytes ahead checked, with
-// the gate open, whether the operand starts on a block's edge or within one.
-TEST(operand_reader, takes_the_blocks_the_reader_ahead_holds)
+// A block reader's reads, each within one block, going up, going down and jumping, at an
+// operand that starts on a block's edge and within one: each gives the bytes where they lie,
+// up to the block's end, and the gate stays open; where the operand has no fingerprints, the
+// bytes where they lie, all the rest of them.
+TEST(block_reader, gives_the_bytes_of_a_block_however_it_is_read)
 {
+    const fingerprinted file(digits(7 * fingerprint_block, 4));
     for (const std::size_t at : {std::size_t{0}, std::size_t{12345}}) {
         SCOPED_TRACE("operand at " + std::to_string(at));
-        const std::string text = digits(6 * fingerprint_block, 3);
-        fingerprinted file(text);
-        const std::size_t length = 5 * fingerprint_block;
-        static char rooms[2][reader_room];
-        operand_reader ahead(file.operand(at, length), rooms[1]);
-        operand_reader behind(file.operand(at, length), rooms[0], &ahead);
-        for (std::size_t p = 0; p + fingerprint_block <= length; p += fingerprint_block) {
-            const std::size_t next = p + fingerprint_block;
-            ahead.read(next, std::min(fingerprint_block, length - next));
-            // Behind has yet to read what ahead just copied: changed now, unseen.
-            file.bytes[at + next] = file.bytes[at + next] == '1' ? '2' : '1';
-            EXPECT_EQ(std::string(behind.read(p, fingerprint_block), fingerprint_block),
-                      text.substr(at + p, fingerprint_block));
+        const std::size_t length = 5 * fingerprint_block + 99;
+        static char room[block_reader_room];
+        block_reader reader(file.operand(at, length), room);
+        for (const std::size_t from :
+             {std::size_t{0}, fingerprint_block - at % fingerprint_block, 3 * fingerprint_block,
+              length - 1, std::size_t{5}, 2 * fingerprint_block + 1, 4 * fingerprint_block + 7,
+              fingerprint_block + 3}) {
+            SCOPED_TRACE("from " + std::to_string(from));
+            const std::size_t left = reader.left_in_block(from);
+            EXPECT_TRUE((at + from) % fingerprint_block + left == fingerprint_block);
+            const std::size_t count = std::min(left, length - from);
+            EXPECT_EQ(std::string(reader.read(from), count), file.bytes.substr(at + from, count));
+            EXPECT_EQ(reader.in_block_before(from),
+                      std::min(from, (at + from) % fingerprint_block));
         }
         EXPECT_TRUE(file.gate.one_version());
+        block_reader plain(operand_bytes{file.bytes.data() + at, length}, room);
+        EXPECT_EQ(plain.left_in_block(10), length - 10);
+        EXPECT_EQ(plain.in_block_before(10), 10U);
+        EXPECT_EQ(plain.read(10), file.bytes.data() + at + 10);
     }
+}
+
+// A block reader keeps each block it copied until a block four on takes its slot: a block
+// changed in the file once copied still gives the bytes checked, with the gate open, while the
+// three blocks after it are read; a block read again after that is copied again, and told.
+TEST(block_reader, keeps_a_block_until_a_block_four_on_takes_its_slot)
+{
+    const std::string text = digits(7 * fingerprint_block, 5);
+    fingerprinted file(text);
+    static char room[block_reader_room];
+    block_reader reader(file.operand(0, file.bytes.size()), room);
+    reader.read(0);
+    file.bytes[7] = file.bytes[7] == '1' ? '2' : '1';
+    for (std::size_t k = 1; k < block_reader_slots; ++k) {
+        reader.read(k * fingerprint_block);
+        EXPECT_EQ(std::string(reader.read(0), 10), text.substr(0, 10));
+    }
+    EXPECT_TRUE(file.gate.one_version());
+    reader.read(block_reader_slots * fingerprint_block);
+    reader.read(0);
+    EXPECT_FALSE(file.gate.one_version());
 }
 
 // A change to digits and their places that keeps the digits digits: the bytes set at p before

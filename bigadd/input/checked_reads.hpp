@@ -37,21 +37,18 @@ constexpr std::size_t reader_room = 2 * fingerprint_block;
 
 // Reads an operand's bytes a run of at most fingerprint_block at a time. Where the operand has
 // fingerprints, each block a read reaches is copied into room, which the caller owns and which
-// holds reader_room bytes, and its fingerprint compared with the scan's: a block that differs shuts
-// the operand's gate, so that nothing made of it is written, and is handed out as zero
+// holds reader_room bytes, and its fingerprint compared with the scan's: a block that differs
+// shuts the operand's gate, so that nothing made of it is written, and is handed out as zero
 // bytes, none of another version. Only the copies are read, so that bytes checked are bytes
 // used. Blocks of the last read are kept, so that reads that go on from there, up or down,
-// copy each block once. A reader may be given another of the same operand whose blocks it
-// takes, where that one holds them, before it copies the file's: the streamed sum's readers
-// ahead of its block copy first what the block's readers copy next, and a block taken so is
-// fingerprinted once, not twice.
+// copy each block once.
 class operand_reader
 {
   public:
-    operand_reader(const operand_bytes &operand, char *room, const operand_reader *ahead = nullptr);
+    operand_reader(const operand_bytes &operand, char *room);
 
-    // The count bytes from position from of the operand, count at most fingerprint_block where the
-    // operand has fingerprints (any count where it has none); valid until the next read.
+    // The count bytes from position from of the operand, count at most fingerprint_block where
+    // the operand has fingerprints (any count where it has none); valid until the next read.
     const char *read(std::size_t from, std::size_t count);
 
   private:
@@ -59,6 +56,38 @@ class operand_reader
 
     operand_bytes operand_;
     char *room_;
-    const operand_reader *ahead_;
     std::size_t in_slot_[2];
+};
+
+// The blocks a block_reader keeps, and the room it needs for them: enough for the streamed
+// sum's block of output (two blocks of each operand at most) and its look ahead for the carry
+// into it (the block after) at once.
+constexpr std::size_t block_reader_slots = 4;
+constexpr std::size_t block_reader_room = block_reader_slots * fingerprint_block;
+
+// Reads an operand's bytes within one block of the file at a time, so that no read needs two
+// blocks side by side: each block is copied once into the slot of its number modulo
+// block_reader_slots of room (which the caller owns, block_reader_room bytes) and checked as
+// operand_reader's are, and stays there until a block four on takes its slot. Where the
+// operand has no fingerprints, its bytes are read where they lie.
+class block_reader
+{
+  public:
+    block_reader(const operand_bytes &operand, char *room);
+
+    // How many of the operand's bytes from position from on lie in from's block: all that are
+    // left where it has no fingerprints.
+    [[nodiscard]] std::size_t left_in_block(std::size_t from) const;
+    // How many of the operand's bytes before position from lie in from's block: all of them
+    // where it has no fingerprints.
+    [[nodiscard]] std::size_t in_block_before(std::size_t from) const;
+
+    // The bytes from position from of the operand to the end of its block, or of the operand;
+    // valid until a read of a block four on.
+    const char *read(std::size_t from);
+
+  private:
+    operand_bytes operand_;
+    char *room_;
+    std::size_t in_slot_[block_reader_slots];
 };

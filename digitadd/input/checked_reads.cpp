@@ -12,36 +12,33 @@ namespace
 
 constexpr std::size_t no_block = SIZE_MAX;
 
+// Copies block of the operand's file to copy, fingerprinting it in the same pass; a copy
+// whose fingerprint is not the scan's shuts the operand's gate and is made zero bytes.
+void copy_checked_block(const operand_bytes &operand, std::size_t block, char *copy)
+{
+    const block_fingerprints &fingerprints = *operand.fingerprints;
+    const std::size_t begin = block * fingerprint_block;
+    const std::size_t length = std::min(fingerprint_block, fingerprints.end - begin);
+    if (copy_and_fingerprint(*fingerprints.key, fingerprints.bytes + begin, copy, length) !=
+        fingerprints.fingerprints[block]) {
+        std::memset(copy, 0, length);
+        if (operand.gate != nullptr) {
+            operand.gate->shut();
+        }
+    }
+}
+
 } // namespace
 
-operand_reader::operand_reader(const operand_bytes &operand, char *room,
-                               const operand_reader *ahead)
-    : operand_(operand), room_(room), ahead_(ahead), in_slot_{no_block, no_block}
+operand_reader::operand_reader(const operand_bytes &operand, char *room)
+    : operand_(operand), room_(room), in_slot_{no_block, no_block}
 {
 }
 
 void operand_reader::copy_block(std::size_t block, std::size_t slot)
 {
-    const block_fingerprints &fingerprints = *operand_.fingerprints;
-    const std::size_t begin = block * fingerprint_block;
-    const std::size_t length = std::min(fingerprint_block, fingerprints.end - begin);
-    char *copy = room_ + slot * fingerprint_block;
+    copy_checked_block(operand_, block, room_ + slot * fingerprint_block);
     in_slot_[slot] = block;
-    // A copy the reader ahead made is already compared (or zeroed, its gate shut), and lies
-    // in the cache.
-    for (std::size_t s = 0; ahead_ != nullptr && s < 2; ++s) {
-        if (ahead_->in_slot_[s] == block) {
-            std::memcpy(copy, ahead_->room_ + s * fingerprint_block, length);
-            return;
-        }
-    }
-    if (copy_and_fingerprint(*fingerprints.key, fingerprints.bytes + begin, copy, length) !=
-        fingerprints.fingerprints[block]) {
-        std::memset(copy, 0, length);
-        if (operand_.gate != nullptr) {
-            operand_.gate->shut();
-        }
-    }
 }
 
 const char *operand_reader::read(std::size_t from, std::size_t count)
@@ -52,19 +49,9 @@ const char *operand_reader::read(std::size_t from, std::size_t count)
     const std::size_t at = operand_.at + from;
     const std::size_t first = at / fingerprint_block;
     const std::size_t last = count == 0 ? first : (at + count - 1) / fingerprint_block;
-    // A read within one block takes it from the slot it is in, or copies it into the slot of its
-    // number's parity: a reader that goes up a block at a time keeps the block before, which
-    // the reader behind it takes next.
-    if (last == first) {
-        const std::size_t slot = in_slot_[0] == first ? 0 : in_slot_[1] == first ? 1 : first % 2;
-        if (in_slot_[slot] != first) {
-            copy_block(first, slot);
-        }
-        return room_ + slot * fingerprint_block + (at - first * fingerprint_block);
-    }
     // A block already copied moves to the slot it is wanted in, rather than being copied from
     // the file again: the reads of a sum go on from where the last one ended.
-    if (in_slot_[0] == last && in_slot_[1] != last) {
+    if (last != first && in_slot_[0] == last && in_slot_[1] != last) {
         std::memcpy(room_ + fingerprint_block, room_, fingerprint_block);
         in_slot_[1] = last;
         in_slot_[0] = no_block;
@@ -77,8 +64,44 @@ const char *operand_reader::read(std::size_t from, std::size_t count)
     if (in_slot_[0] != first) {
         copy_block(first, 0);
     }
-    if (in_slot_[1] != last) {
+    if (last != first && in_slot_[1] != last) {
         copy_block(last, 1);
     }
     return room_ + (at - first * fingerprint_block);
+}
+
+block_reader::block_reader(const operand_bytes &operand, char *room)
+    : operand_(operand), room_(room), in_slot_{no_block, no_block, no_block, no_block}
+{
+}
+
+std::size_t block_reader::left_in_block(std::size_t from) const
+{
+    if (operand_.fingerprints == nullptr) {
+        return operand_.length - from;
+    }
+    return fingerprint_block - (operand_.at + from) % fingerprint_block;
+}
+
+std::size_t block_reader::in_block_before(std::size_t from) const
+{
+    if (operand_.fingerprints == nullptr) {
+        return from;
+    }
+    return std::min(from, (operand_.at + from) % fingerprint_block);
+}
+
+const char *block_reader::read(std::size_t from)
+{
+    if (operand_.fingerprints == nullptr) {
+        return operand_.text + from;
+    }
+    const std::size_t at = operand_.at + from;
+    const std::size_t block = at / fingerprint_block;
+    const std::size_t slot = block % block_reader_slots;
+    if (in_slot_[slot] != block) {
+        copy_checked_block(operand_, block, room_ + slot * fingerprint_block);
+        in_slot_[slot] = block;
+    }
+    return room_ + slot * fingerprint_block + at % fingerprint_block;
 }

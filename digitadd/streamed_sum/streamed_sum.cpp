@@ -10,10 +10,10 @@
 namespace
 {
 
-// The room of the sum's four readers: a and b where the block is added, and again ahead of
-// it, where the carry into the block is looked for. Static, not on the stack, which may be
-// small; untouched where the operands are read where they lie.
-char reader_rooms[4][reader_room];
+// The room of the sum's two readers, of a and b: the block being added and the look ahead for
+// the carry into it read the same copies, so each block is copied once. Static, not on the
+// stack, which may be small; untouched where the operands are read where they lie.
+char reader_rooms[2][block_reader_room];
 
 // The digits of a + b from the top down. Position p of the sum, 0 the most significant of
 // its n = max(la, lb) digits, adds the operands' digits at p, an operand counting as '0'
@@ -26,8 +26,7 @@ class streamed_sum
   public:
     streamed_sum(const operand_bytes &a, const operand_bytes &b, const digit_kernels &kernels)
         : n_(std::max(a.length, b.length)), before_a_(n_ - a.length), before_b_(n_ - b.length),
-          kernels_(kernels), a_(a, reader_rooms[0], &ahead_a_), b_(b, reader_rooms[1], &ahead_b_),
-          ahead_a_(a, reader_rooms[2]), ahead_b_(b, reader_rooms[3]),
+          kernels_(kernels), a_(a, reader_rooms[0]), b_(b, reader_rooms[1]),
           gate_(a.gate != nullptr ? a.gate : &own_gate_)
     {
     }
@@ -45,13 +44,12 @@ class streamed_sum
         }
         searched_ = true;
         for (found_ = p; found_ < n_;) {
-            // A piece in which each operand has digits throughout or none.
+            // A piece in which each operand has digits throughout, in one block, or none.
             std::size_t end = std::min(n_, found_ + fingerprint_block);
-            for (const std::size_t before : {before_a_, before_b_}) {
-                end = found_ < before ? std::min(end, before) : end;
-            }
-            const char *da = digits_of(ahead_a_, before_a_, found_, end);
-            const char *db = digits_of(ahead_b_, before_b_, found_, end);
+            end = piece_end(a_, before_a_, found_, end);
+            end = piece_end(b_, before_b_, found_, end);
+            const char *da = digits_of(a_, before_a_, found_, end);
+            const char *db = digits_of(b_, before_b_, found_, end);
             for (std::size_t i = 0; i < end - found_; ++i) {
                 const int pair = value(da, i) + value(db, i);
                 if (pair != 9) {
@@ -67,9 +65,23 @@ class streamed_sum
     }
 
     // Writes the sum's digits at positions [p0, p1) into out, given the carry into p1 - 1;
-    // p1 - p0 is at most fingerprint_block. The steps stop before eight digits that hold a byte
-    // that is no digit, and the rest is added one at a time, which finds it.
+    // p1 - p0 is at most fingerprint_block. Added in pieces from the right, in each of which
+    // each operand's digits lie in one block of its file, as its reader reads them.
     void add(std::size_t p0, std::size_t p1, int carry, char *out)
+    {
+        for (std::size_t q1 = p1; q1 > p0;) {
+            const std::size_t q0 =
+                std::max({p0, piece_start(a_, before_a_, q1), piece_start(b_, before_b_, q1)});
+            carry = add_piece(q0, q1, carry, out + (q0 - p0));
+            q1 = q0;
+        }
+    }
+
+  private:
+    // Writes the digits at [p0, p1) into out, given the carry into p1 - 1, where each operand's
+    // digits lie in one block; gives the carry out of p0. The steps stop before eight digits
+    // that hold a byte that is no digit, and the rest is added one at a time, which finds it.
+    int add_piece(std::size_t p0, std::size_t p1, int carry, char *out)
     {
         // The operands' digits in the block: a's from position from_a on, b's from from_b.
         from_a_ = std::max(p0, before_a_);
@@ -95,15 +107,31 @@ class streamed_sum
         for (; p > p0; --p) {
             carry = add_one(p - 1, carry, out + (p - 1 - p0));
         }
+        return carry;
     }
 
-  private:
-    // The operand's digits at positions [from, end) of the sum, where it has them there; null
-    // where it has none (it counts as '0' before its first digit).
-    static const char *digits_of(operand_reader &reader, std::size_t before, std::size_t from,
+    // The least position from which an operand, of digits from position before on, has its
+    // digits up to p1 in the block of its digit at p1 - 1; 0 where it has none there.
+    static std::size_t piece_start(const block_reader &reader, std::size_t before, std::size_t p1)
+    {
+        return p1 <= before ? 0 : p1 - 1 - reader.in_block_before(p1 - 1 - before);
+    }
+
+    // end, or less, so that an operand has digits at [from, end) throughout, in one block, or
+    // none.
+    static std::size_t piece_end(const block_reader &reader, std::size_t before, std::size_t from,
                                  std::size_t end)
     {
-        return from < before || from >= end ? nullptr : reader.read(from - before, end - from);
+        return from < before ? std::min(end, before)
+                             : std::min(end, from + reader.left_in_block(from - before));
+    }
+
+    // The operand's digits at positions [from, end) of the sum, which lie in one block, where
+    // it has them there; null where it has none (it counts as '0' before its first digit).
+    static const char *digits_of(block_reader &reader, std::size_t before, std::size_t from,
+                                 std::size_t end)
+    {
+        return from < before || from >= end ? nullptr : reader.read(from - before);
     }
 
     // The value of digits[i], 0 where there are none.
@@ -133,10 +161,8 @@ class streamed_sum
     std::size_t before_a_;
     std::size_t before_b_;
     const digit_kernels &kernels_;
-    operand_reader a_;
-    operand_reader b_;
-    operand_reader ahead_a_;
-    operand_reader ahead_b_;
+    block_reader a_;
+    block_reader b_;
     // The block being added: each operand's digits in it, from the position given.
     const char *block_a_ = nullptr;
     const char *block_b_ = nullptr;
