@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 // Each width's kernels: the one source of them, built with that width's lanes and target.
 // The x86 widths carry their processor's features as target attributes, so the build runs on
