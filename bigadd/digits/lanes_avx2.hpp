@@ -16,7 +16,7 @@ namespace avx2_alike
 #undef LANES_TARGET
 } // namespace avx2_alike
 
-struct lanes_avx2 : avx2_alike::vector_lanes<32> {
+struct lanes_avx2 : avx2_alike::lanes_compared_by_high_bits<32> {
     // The lanes in the other order: within each half, then the halves.
     LANES_AVX2 static vector reversed(vector a)
     {
@@ -26,25 +26,10 @@ struct lanes_avx2 : avx2_alike::vector_lanes<32> {
         const __m256i r = _mm256_shuffle_epi8(reinterpret_cast<__m256i>(a), within_halves);
         return reinterpret_cast<vector>(_mm256_permute4x64_epi64(r, _MM_SHUFFLE(1, 0, 3, 2)));
     }
-    // The lanes of a that are above n, as those whose high bit is set: AVX2 compares signed
-    // bytes only, but a saturating add of 127 - n takes exactly the lanes above n to 128 or
-    // more, as a saturating subtraction of n - 127 does where n is 128 or more.
-    LANES_AVX2 static __m256i high_where_above(vector a, char n)
-    {
-        const auto x = reinterpret_cast<__m256i>(a);
-        const auto u = static_cast<unsigned char>(n);
-        return u < 128 ? _mm256_adds_epu8(x, _mm256_set1_epi8(static_cast<char>(127 - u)))
-                       : _mm256_subs_epu8(x, _mm256_set1_epi8(static_cast<char>(u - 127)));
-    }
-    // Whether no lane of a is above n.
-    LANES_AVX2 static bool none_above(vector a, char n)
-    {
-        return _mm256_movemask_epi8(high_where_above(a, n)) == 0;
-    }
     // Bit j set where the lane j from the right-hand end of a is above n.
     LANES_AVX2 static std::uint64_t above(vector a, char n)
     {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(high_where_above(reversed(a), n)));
+        return high_bits(high_where_above(reversed(a), n));
     }
     // a plus one in each lane whose bit is set in bits, counted from the right-hand end as in
     // above: lane j takes bit 31 - j.

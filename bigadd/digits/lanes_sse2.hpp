@@ -16,26 +16,11 @@ namespace sse2_alike
 #undef LANES_TARGET
 } // namespace sse2_alike
 
-struct lanes_sse2 : sse2_alike::vector_lanes<16> {
-    // The lanes of a that are above n, as those whose high bit is set: SSE2 compares signed
-    // bytes only, but a saturating add of 127 - n takes exactly the lanes above n to 128 or
-    // more, as a saturating subtraction of n - 127 does where n is 128 or more.
-    LANES_SSE2 static __m128i high_where_above(vector a, char n)
-    {
-        const auto x = reinterpret_cast<__m128i>(a);
-        const auto u = static_cast<unsigned char>(n);
-        return u < 128 ? _mm_adds_epu8(x, _mm_set1_epi8(static_cast<char>(127 - u)))
-                       : _mm_subs_epu8(x, _mm_set1_epi8(static_cast<char>(u - 127)));
-    }
-    // Whether no lane of a is above n.
-    LANES_SSE2 static bool none_above(vector a, char n)
-    {
-        return _mm_movemask_epi8(high_where_above(a, n)) == 0;
-    }
+struct lanes_sse2 : sse2_alike::lanes_compared_by_high_bits<16> {
     // Bit j set where the lane j from the right-hand end of a is above n.
     LANES_SSE2 static std::uint64_t above(vector a, char n)
     {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(high_where_above(reversed(a), n)));
+        return high_bits(high_where_above(reversed(a), n));
     }
     // The lanes in the other order. SSE2 has no byte shuffle: bytes in words, words in halves,
     // halves.
