@@ -374,8 +374,8 @@ constexpr unsigned char edge_values[] = {0,   1,   8,   9,   10,  18,  19,  '0' 
 constexpr std::size_t edges = std::size(edge_values);
 
 // Operands of count lanes: every pair of edge values in some lane, with a and b in every order;
-// then for each edge value n, b all n and a every value up to n, and once one above it, for
-// none_above.
+// then for each edge value n, b all n (the bound of above and none_above) and a every edge
+// value, every one up to n, and those with one above n.
 std::vector<std::pair<std::vector<unsigned char>, std::vector<unsigned char>>>
 lane_operands(unsigned count)
 {
@@ -392,6 +392,10 @@ lane_operands(unsigned count)
     }
     for (const unsigned char n : edge_values) {
         std::vector<unsigned char> a(count);
+        for (std::size_t j = 0; j < count; ++j) {
+            a[j] = edge_values[(j + n) % edges];
+        }
+        all.emplace_back(a, std::vector<unsigned char>(count, n));
         for (std::size_t j = 0; j < count; ++j) {
             a[j] = std::min(edge_values[j % edges], n);
         }
@@ -434,7 +438,7 @@ TEST_P(lanes_of, do_as_the_scalar_rules)
     const unsigned count = lanes.count;
     for (const named_operation &op : lanes.operations) {
         SCOPED_TRACE(op.name);
-        const auto rule =
+        const named_rule *const rule =
             std::find_if(std::begin(lane_rules), std::end(lane_rules),
                          [&](const named_rule &r) { return std::string(r.name) == op.name; });
         ASSERT_NE(rule, std::end(lane_rules));
@@ -448,8 +452,10 @@ TEST_P(lanes_of, do_as_the_scalar_rules)
                 op.run(reinterpret_cast<const char *>(a.data()),
                        reinterpret_cast<const char *>(b.data()), bits, out.data(), mask);
                 ASSERT_EQ(std::vector<unsigned char>(out.begin(), out.end()), expected)
-                    << "bits " << bits;
-                ASSERT_EQ(mask, expected_mask) << "bits " << bits;
+                    << "a " << testing::PrintToString(a) << " b " << testing::PrintToString(b)
+                    << " bits " << bits;
+                ASSERT_EQ(mask, expected_mask)
+                    << "a " << testing::PrintToString(a) << " b " << testing::PrintToString(b);
             }
         }
     }
