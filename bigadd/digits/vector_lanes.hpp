@@ -1,4 +1,4 @@
-// The lane operations alike at every x86 width, written once over the compiler's vector type.
+// The lane operations written once for the x86 widths, over the compiler's vector type.
 //
 // Each x86 width's lanes file (lanes_WIDTH.hpp) includes this inside a namespace of its own,
 // with LANES_TARGET its operations' attribute: so these carry the width's target and are
