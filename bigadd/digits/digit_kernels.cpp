@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 // Each width's kernels: the one source of them, built with that width's lanes and target.
 // The x86 widths carry their processor's features as target attributes, so the build runs on
@@ -61,8 +62,7 @@ namespace
 
 // One set per width from the portable one up, in all_widths' order, as far as this build has
 // them: on x86 up to AVX-512 (up to AVX2 on 32-bit x86, whose AVX-512 width is never
-// supported), the portable width alone elsewhere. AVX-512 scans as AVX2 does: 64 bytes at a
-// step scanned no faster than 32 (bench/).
+// supported), the portable width alone elsewhere.
 constexpr digit_kernels sets[] = {
     {vector_width::portable, kernels_portable::leading_digit_bytes,
      kernels_portable::add_digit_steps},
@@ -71,7 +71,7 @@ constexpr digit_kernels sets[] = {
     {vector_width::avx2, kernels_avx2::leading_digit_bytes, kernels_avx2::add_digit_steps},
 #endif
 #if defined(__x86_64__)
-    {vector_width::avx512, kernels_avx2::leading_digit_bytes, kernels_avx512::add_digit_steps},
+    {vector_width::avx512, kernels_avx512::leading_digit_bytes, kernels_avx512::add_digit_steps},
 #endif
 };
 

@@ -1,7 +1,7 @@
-// Each width's kernels against the rule they stand in for, and each wider width's lane
-// operations against a narrower width's; a width this processor has not got is skipped, by
-// name.
+// Each width's kernels against the rule they stand in for, and each width's lane operations
+// against the scalar rule of each; a width this processor has not got is skipped, by name.
 #include "digit_kernels.hpp"
+#include "lanes_portable.hpp"
 #include "vector_width.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A width by its name in the tests' names and messages.
@@ -28,28 +31,45 @@ void PrintTo(vector_width w, std::ostream *os)
     *os << width_name(w);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-namespace avx2_against_sse2
+// A lane operation on one vector of lanes at a, b and out (lane_operations.hpp).
+using lane_operation = void (*)(const char *a, const char *b, std::uint64_t bits, char *out,
+                                std::uint64_t &mask);
+
+struct named_operation {
+    const char *name;
+    lane_operation run;
+};
+
+namespace at_portable
 {
-using wide = lanes_avx2;
-using narrow = lanes_sse2;
-constexpr unsigned width = wide::count;
+#define LANES_TARGET
+#include "lane_operations.hpp"
+#undef LANES_TARGET
+} // namespace at_portable
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace at_sse2
+{
+#define LANES_TARGET __attribute__((target("sse2")))
+#include "lane_operations.hpp"
+#undef LANES_TARGET
+} // namespace at_sse2
+
+namespace at_avx2
+{
 #define LANES_TARGET __attribute__((target("avx2")))
 #include "lane_operations.hpp"
 #undef LANES_TARGET
-} // namespace avx2_against_sse2
+} // namespace at_avx2
 #endif
 
 #if defined(__x86_64__)
-namespace avx512_against_avx2
+namespace at_avx512
 {
-using wide = lanes_avx512;
-using narrow = lanes_avx2;
-constexpr unsigned width = wide::count;
 #define LANES_TARGET __attribute__((target("avx512bw,avx512vbmi")))
 #include "lane_operations.hpp"
 #undef LANES_TARGET
-} // namespace avx512_against_avx2
+} // namespace at_avx512
 #endif
 
 namespace
@@ -243,74 +263,204 @@ std::string width_of(const testing::TestParamInfo<vector_width> &param)
 
 INSTANTIATE_TEST_SUITE_P(each_width, kernels_at, testing::ValuesIn(all_widths), width_of);
 
-#if defined(__x86_64__) || defined(__i386__)
-// Operands for the operations over width bytes: random bytes, small ones, and y at least x in
-// every lane (so that none_above holds) but now and then one.
-struct lane_operands {
-    std::vector<char> x;
-    std::vector<char> y;
-    std::uint64_t bits;
+// The lane operations by the scalar rule, over count lanes, as lane_operations.hpp gives
+// them: a mask's bit j is the lane j from the right-hand end, lane count - 1 - j.
+using lane_rule = void (*)(unsigned count, const unsigned char *a, const unsigned char *b,
+                           std::uint64_t bits, unsigned char *out, std::uint64_t &mask);
+
+struct named_rule {
+    const char *name;
+    lane_rule run;
 };
 
-std::vector<lane_operands> operands_of(std::size_t width, bool small)
+const named_rule lane_rules[] = {
+    {"load_store",
+     [](unsigned count, const unsigned char *a, const unsigned char * /*b*/, std::uint64_t,
+        unsigned char *out, std::uint64_t &) { std::copy(a, a + count, out); }},
+    {"splat", [](unsigned count, const unsigned char *a, const unsigned char * /*b*/, std::uint64_t,
+                 unsigned char *out, std::uint64_t &) { std::fill(out, out + count, a[0]); }},
+    {"add",
+     [](unsigned count, const unsigned char *a, const unsigned char *b, std::uint64_t,
+        unsigned char *out, std::uint64_t &) {
+         for (unsigned j = 0; j < count; ++j) {
+             out[j] = static_cast<unsigned char>(a[j] + b[j]);
+         }
+     }},
+    {"sub",
+     [](unsigned count, const unsigned char *a, const unsigned char *b, std::uint64_t,
+        unsigned char *out, std::uint64_t &) {
+         for (unsigned j = 0; j < count; ++j) {
+             out[j] = static_cast<unsigned char>(a[j] - b[j]);
+         }
+     }},
+    {"min",
+     [](unsigned count, const unsigned char *a, const unsigned char *b, std::uint64_t,
+        unsigned char *out, std::uint64_t &) {
+         for (unsigned j = 0; j < count; ++j) {
+             out[j] = std::min(a[j], b[j]);
+         }
+     }},
+    {"max",
+     [](unsigned count, const unsigned char *a, const unsigned char *b, std::uint64_t,
+        unsigned char *out, std::uint64_t &) {
+         for (unsigned j = 0; j < count; ++j) {
+             out[j] = std::max(a[j], b[j]);
+         }
+     }},
+    {"above",
+     [](unsigned count, const unsigned char *a, const unsigned char *b, std::uint64_t,
+        unsigned char *, std::uint64_t &mask) {
+         for (unsigned j = 0; j < count; ++j) {
+             mask |= a[j] > b[0] ? std::uint64_t{1} << (count - 1 - j) : 0;
+         }
+     }},
+    {"reversed",
+     [](unsigned count, const unsigned char *a, const unsigned char * /*b*/, std::uint64_t,
+        unsigned char *out, std::uint64_t &) { std::reverse_copy(a, a + count, out); }},
+    {"plus_carries",
+     [](unsigned count, const unsigned char *a, const unsigned char * /*b*/, std::uint64_t bits,
+        unsigned char *out, std::uint64_t &) {
+         for (unsigned j = 0; j < count; ++j) {
+             out[j] = static_cast<unsigned char>(a[j] + ((bits >> (count - 1 - j)) & 1));
+         }
+     }},
+    {"none_above",
+     [](unsigned count, const unsigned char *a, const unsigned char *b, std::uint64_t,
+        unsigned char *, std::uint64_t &mask) {
+         mask = std::all_of(a, a + count, [&](unsigned char x) { return x <= b[0]; }) ? 1 : 0;
+     }},
+};
+
+// Each width's lanes: how many, and their operations.
+struct width_lanes {
+    unsigned count;
+    std::vector<named_operation> operations;
+};
+
+std::vector<named_operation> joined(std::vector<named_operation> a,
+                                    const std::vector<named_operation> &b)
 {
-    std::mt19937_64 random(width);
-    std::vector<lane_operands> all;
-    for (int i = 0; i < 300; ++i) {
-        const int top = small || i % 3 == 0 ? 20 : (i % 3 == 1 ? 127 : 255);
-        std::uniform_int_distribution<int> byte(0, top);
-        lane_operands o{std::vector<char>(width), std::vector<char>(width), random()};
-        for (std::size_t j = 0; j < width; ++j) {
-            o.x[j] = static_cast<char>(byte(random));
-            o.y[j] = static_cast<char>(byte(random));
-            if (i % 2 == 0 &&
-                static_cast<unsigned char>(o.y[j]) < static_cast<unsigned char>(o.x[j])) {
-                o.y[j] = o.x[j];
-            }
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+width_lanes lanes_at(vector_width w)
+{
+    switch (w) {
+    case vector_width::portable:
+        return {lanes_portable::count, at_portable::alike_operations<lanes_portable>()};
+#if defined(__x86_64__) || defined(__i386__)
+    case vector_width::sse2:
+        return {lanes_sse2::count, joined(at_sse2::alike_operations<lanes_sse2>(),
+                                          at_sse2::mask_operations<lanes_sse2>())};
+    case vector_width::avx2:
+        return {lanes_avx2::count, joined(at_avx2::alike_operations<lanes_avx2>(),
+                                          at_avx2::mask_operations<lanes_avx2>())};
+#endif
+#if defined(__x86_64__)
+    case vector_width::avx512:
+        return {lanes_avx512::count, joined(at_avx512::alike_operations<lanes_avx512>(),
+                                            at_avx512::mask_operations<lanes_avx512>())};
+#endif
+    default:
+        return {0, {}};
+    }
+}
+
+// The lane values the operations meet at their edges: 0 and 255, either side of 128 (where a
+// signed comparison turns), the digits' bounds as bytes and less '0', and the pairs' (18).
+constexpr unsigned char edge_values[] = {0,   1,   8,   9,   10,  18,  19,  '0' - 1, '0',
+                                         '9', ':', 126, 127, 128, 129, 254, 255};
+constexpr std::size_t edges = std::size(edge_values);
+
+// Operands of count lanes: every pair of edge values in some lane, with a and b in every order;
+// then for each edge value n, b all n (the bound of above and none_above) and a every edge
+// value, every one up to n, and those with one above n.
+std::vector<std::pair<std::vector<unsigned char>, std::vector<unsigned char>>>
+lane_operands(unsigned count)
+{
+    std::vector<std::pair<std::vector<unsigned char>, std::vector<unsigned char>>> all;
+    for (std::size_t k = 0; k * count < edges * edges; ++k) {
+        std::vector<unsigned char> a(count);
+        std::vector<unsigned char> b(count);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t pair = (k * count + j) % (edges * edges);
+            a[j] = edge_values[pair % edges];
+            b[j] = edge_values[pair / edges];
         }
-        if (i % 4 == 0) {
-            o.y[static_cast<std::size_t>(i / 4) % width] = 0;
+        all.emplace_back(a, b);
+    }
+    for (const unsigned char n : edge_values) {
+        std::vector<unsigned char> a(count);
+        for (std::size_t j = 0; j < count; ++j) {
+            a[j] = edge_values[(j + n) % edges];
         }
-        all.push_back(o);
+        all.emplace_back(a, std::vector<unsigned char>(count, n));
+        for (std::size_t j = 0; j < count; ++j) {
+            a[j] = std::min(edge_values[j % edges], n);
+        }
+        all.emplace_back(a, std::vector<unsigned char>(count, n));
+        if (n < 255) {
+            a[count / 2] = static_cast<unsigned char>(n + 1);
+            all.emplace_back(a, std::vector<unsigned char>(count, n));
+        }
     }
     return all;
 }
 
-template <typename operation_pair, std::size_t n>
-void expect_same_results(const operation_pair (&operations)[n], std::size_t width)
+// Masks of carries: none, every lane (and the bits above the lanes), every other, the first
+// and the last lane, and a mixed one.
+constexpr std::uint64_t carry_bits[] = {0,
+                                        ~std::uint64_t{0},
+                                        0x5555555555555555,
+                                        0xaaaaaaaaaaaaaaaa,
+                                        1,
+                                        std::uint64_t{1} << 15,
+                                        std::uint64_t{1} << 31,
+                                        std::uint64_t{1} << 63,
+                                        0x9e3779b97f4a7c15};
+
+class lanes_of : public testing::TestWithParam<vector_width>
 {
-    for (const operation_pair &op : operations) {
+  protected:
+    void SetUp() override
+    {
+        if (!width_supported(GetParam())) {
+            GTEST_SKIP() << skipped_because(GetParam());
+        }
+    }
+};
+
+TEST_P(lanes_of, do_as_the_scalar_rules)
+{
+    const width_lanes lanes = lanes_at(GetParam());
+    ASSERT_FALSE(lanes.operations.empty());
+    const unsigned count = lanes.count;
+    for (const named_operation &op : lanes.operations) {
         SCOPED_TRACE(op.name);
-        for (const lane_operands &o : operands_of(width, op.small)) {
-            std::vector<char> wide_out(width, '#');
-            std::vector<char> narrow_out(width, '#');
-            std::uint64_t wide_mask = 0;
-            std::uint64_t narrow_mask = 0;
-            op.at_wide(o.x.data(), o.y.data(), o.bits, wide_out.data(), wide_mask);
-            op.at_narrow(o.x.data(), o.y.data(), o.bits, narrow_out.data(), narrow_mask);
-            ASSERT_EQ(wide_out, narrow_out);
-            ASSERT_EQ(wide_mask, narrow_mask);
+        const named_rule *const rule =
+            std::find_if(std::begin(lane_rules), std::end(lane_rules),
+                         [&](const named_rule &r) { return std::string(r.name) == op.name; });
+        ASSERT_NE(rule, std::end(lane_rules));
+        for (const auto &[a, b] : lane_operands(count)) {
+            for (const std::uint64_t bits : carry_bits) {
+                std::vector<unsigned char> expected(count, '#');
+                std::vector<char> out(count, '#');
+                std::uint64_t expected_mask = 0;
+                std::uint64_t mask = 0;
+                rule->run(count, a.data(), b.data(), bits, expected.data(), expected_mask);
+                op.run(reinterpret_cast<const char *>(a.data()),
+                       reinterpret_cast<const char *>(b.data()), bits, out.data(), mask);
+                ASSERT_EQ(std::vector<unsigned char>(out.begin(), out.end()), expected)
+                    << "a " << testing::PrintToString(a) << " b " << testing::PrintToString(b)
+                    << " bits " << bits;
+                ASSERT_EQ(mask, expected_mask)
+                    << "a " << testing::PrintToString(a) << " b " << testing::PrintToString(b);
+            }
         }
     }
 }
 
-TEST(lanes_avx2, do_as_lanes_sse2_do)
-{
-    if (!width_supported(vector_width::avx2)) {
-        GTEST_SKIP() << skipped_because(vector_width::avx2);
-    }
-    expect_same_results(avx2_against_sse2::operations, avx2_against_sse2::width);
-}
-#endif
-
-#if defined(__x86_64__)
-TEST(lanes_avx512, do_as_lanes_avx2_do)
-{
-    if (!width_supported(vector_width::avx512)) {
-        GTEST_SKIP() << skipped_because(vector_width::avx512);
-    }
-    expect_same_results(avx512_against_avx2::operations, avx512_against_avx2::width);
-}
-#endif
+INSTANTIATE_TEST_SUITE_P(each_width, lanes_of, testing::ValuesIn(all_widths), width_of);
 
 } // namespace

@@ -72,6 +72,17 @@ inline std::uint64_t digits_of_eight_pairs(std::uint64_t s, std::uint64_t &carry
     return t - not_carried * 0xf6 + zero_chars;
 }
 
+// The digits of count pairs at pairs (count a multiple of eight) to out, eight to a word from
+// the right-hand end, as digits_of_eight_pairs makes them: carry goes into the rightmost and
+// becomes the carry out of the leftmost.
+inline void digits_of_pairs_in_words(const char *pairs, std::size_t count, std::uint64_t &carry,
+                                     char *out)
+{
+    for (std::size_t i = count; i > 0; i -= 8) {
+        store_units_low(out + i - 8, digits_of_eight_pairs(load_units_low(pairs + i - 8), carry));
+    }
+}
+
 // Adds eight digits at a step from the right-hand end of count, as add_digit_steps
 // (digit_kernels.hpp) does: every width's kernels take what is left below their last whole
 // register with this.

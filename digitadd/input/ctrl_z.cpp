@@ -26,6 +26,7 @@ bool block_holds_ctrl_z(const char *p)
     for (std::size_t i = 0; i < ctrl_z_block; i += sizeof hits) {
         add_ctrl_z_bytes(hits, p + i);
     }
+    // digits/eight_digits.hpp's any_set again: input/ is beneath digits/ and may not include it.
     std::uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof halves);
     return (halves[0] | halves[1]) != 0;
