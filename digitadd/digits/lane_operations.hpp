@@ -1,124 +1,98 @@
-// Each lane operation that the kernels use (digits/lanes_WIDTH.hpp), over `width` bytes, at
-// the lanes type L, for a test to run at a wide type and a narrower one and compare.
+// Each lane operation of a width's lanes (digits/lanes_WIDTH.hpp) over one vector of them, on
+// bytes in and out, for a test to compare with the scalar rule of the same name.
 //
-// Included once per pair of types, inside a namespace, with LANES_TARGET the wider type's
-// target attribute (which holds the narrower one's): no include guard, and the includer
-// includes what this uses.
-
-// Where an operation gives a mask, it goes to mask, lane j of the whole at bit j; where it
-// gives a yes or no, to mask as 1 or 0. x and y are the operands, bits a mask of width bits.
-using lane_operation = void (*)(const char *x, const char *y, std::uint64_t bits, char *out,
-                                std::uint64_t &mask);
+// Included once per width, inside a namespace of its own, with LANES_TARGET the width's target
+// attribute: no include guard, and the includer includes what this uses (named_operation
+// among it). Where an operation gives a mask, it goes to mask, lane j at bit j; where it gives
+// a yes or no, to mask as 1 or 0. a and b are the operands, bits a mask of the lanes (bit j
+// for the lane j from the right-hand end, as in the masks the lanes give); b's first lane is
+// the bound of above and none_above.
 
 template <typename L>
-LANES_TARGET void add(const char *x, const char *y, std::uint64_t /*bits*/, char *out,
-                      std::uint64_t & /*mask*/)
+LANES_TARGET void load_store(const char *a, const char * /*b*/, std::uint64_t /*bits*/, char *out,
+                             std::uint64_t & /*mask*/)
 {
-    for (unsigned k = 0; k < width; k += L::count) {
-        L::store(out + k, L::add(L::load(x + k), L::load(y + k)));
-    }
+    L::store(out, L::load(a));
 }
 
 template <typename L>
-LANES_TARGET void sub(const char *x, const char *y, std::uint64_t /*bits*/, char *out,
-                      std::uint64_t & /*mask*/)
-{
-    for (unsigned k = 0; k < width; k += L::count) {
-        L::store(out + k, L::sub(L::load(x + k), L::load(y + k)));
-    }
-}
-
-template <typename L>
-LANES_TARGET void min(const char *x, const char *y, std::uint64_t /*bits*/, char *out,
-                      std::uint64_t & /*mask*/)
-{
-    for (unsigned k = 0; k < width; k += L::count) {
-        L::store(out + k, L::min(L::load(x + k), L::load(y + k)));
-    }
-}
-
-template <typename L>
-LANES_TARGET void max(const char *x, const char *y, std::uint64_t /*bits*/, char *out,
-                      std::uint64_t & /*mask*/)
-{
-    for (unsigned k = 0; k < width; k += L::count) {
-        L::store(out + k, L::max(L::load(x + k), L::load(y + k)));
-    }
-}
-
-template <typename L>
-LANES_TARGET void splat(const char *x, const char * /*y*/, std::uint64_t /*bits*/, char *out,
+LANES_TARGET void splat(const char *a, const char * /*b*/, std::uint64_t /*bits*/, char *out,
                         std::uint64_t & /*mask*/)
 {
-    for (unsigned k = 0; k < width; k += L::count) {
-        L::store(out + k, L::splat(x[0]));
-    }
+    L::store(out, L::splat(a[0]));
 }
 
-// Whether no lane of x is above its lane of y.
 template <typename L>
-LANES_TARGET void none_above(const char *x, const char *y, std::uint64_t /*bits*/, char * /*out*/,
-                             std::uint64_t &mask)
+LANES_TARGET void add(const char *a, const char *b, std::uint64_t /*bits*/, char *out,
+                      std::uint64_t & /*mask*/)
 {
-    bool none = true;
-    for (unsigned k = 0; k < width; k += L::count) {
-        none = L::none_above(L::load(x + k), L::load(y + k)) && none;
-    }
-    mask = none ? 1 : 0;
+    L::store(out, L::add(L::load(a), L::load(b)));
 }
 
 template <typename L>
-LANES_TARGET void above(const char *x, const char *y, std::uint64_t /*bits*/, char * /*out*/,
+LANES_TARGET void sub(const char *a, const char *b, std::uint64_t /*bits*/, char *out,
+                      std::uint64_t & /*mask*/)
+{
+    L::store(out, L::sub(L::load(a), L::load(b)));
+}
+
+template <typename L>
+LANES_TARGET void min(const char *a, const char *b, std::uint64_t /*bits*/, char *out,
+                      std::uint64_t & /*mask*/)
+{
+    L::store(out, L::min(L::load(a), L::load(b)));
+}
+
+template <typename L>
+LANES_TARGET void max(const char *a, const char *b, std::uint64_t /*bits*/, char *out,
+                      std::uint64_t & /*mask*/)
+{
+    L::store(out, L::max(L::load(a), L::load(b)));
+}
+
+template <typename L>
+LANES_TARGET void above(const char *a, const char *b, std::uint64_t /*bits*/, char * /*out*/,
                         std::uint64_t &mask)
 {
-    mask = 0;
-    for (unsigned k = 0; k < width; k += L::count) {
-        mask |= L::above(L::load(x + k), L::load(y + k)) << k;
-    }
+    mask = L::above(L::load(a), b[0]);
 }
 
-// The whole reversed: each part reversed, the parts in the other order.
 template <typename L>
-LANES_TARGET void reversed(const char *x, const char * /*y*/, std::uint64_t /*bits*/, char *out,
+LANES_TARGET void reversed(const char *a, const char * /*b*/, std::uint64_t /*bits*/, char *out,
                            std::uint64_t & /*mask*/)
 {
-    for (unsigned k = 0; k < width; k += L::count) {
-        L::store(out + width - L::count - k, L::reversed(L::load(x + k)));
-    }
+    L::store(out, L::reversed(L::load(a)));
 }
 
-// Lane j of the whole takes bit width - 1 - j of bits: a part's lanes take the bits above
-// those of the parts to its right.
 template <typename L>
-LANES_TARGET void plus_carries(const char *x, const char * /*y*/, std::uint64_t bits, char *out,
+LANES_TARGET void plus_carries(const char *a, const char * /*b*/, std::uint64_t bits, char *out,
                                std::uint64_t & /*mask*/)
 {
-    for (unsigned k = 0; k < width; k += L::count) {
-        const L part = L::load(x + k);
-        const std::uint64_t low =
-            L::count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << L::count) - 1;
-        L::store(out + k,
-                 L::plus_carries(part, L::reversed(part), (bits >> (width - L::count - k)) & low));
-    }
+    L::store(out, L::plus_carries(L::load(a), bits));
 }
 
-// Each operation at the wide type and at the narrow one; small: x and y below 128, as the
-// comparisons' operands are in the kernels (0 to 18 against 8 and 9).
-struct operation_pair {
-    const char *name;
-    lane_operation at_wide;
-    lane_operation at_narrow;
-    bool small;
-};
+template <typename L>
+LANES_TARGET void none_above(const char *a, const char *b, std::uint64_t /*bits*/, char * /*out*/,
+                             std::uint64_t &mask)
+{
+    mask = L::none_above(L::load(a), b[0]) ? 1 : 0;
+}
 
-constexpr operation_pair operations[] = {
-    {"add", add<wide>, add<narrow>, false},
-    {"sub", sub<wide>, sub<narrow>, false},
-    {"min", min<wide>, min<narrow>, false},
-    {"max", max<wide>, max<narrow>, false},
-    {"splat", splat<wide>, splat<narrow>, false},
-    {"none_above", none_above<wide>, none_above<narrow>, false},
-    {"above", above<wide>, above<narrow>, true},
-    {"reversed", reversed<wide>, reversed<narrow>, false},
-    {"plus_carries", plus_carries<wide>, plus_carries<narrow>, false},
-};
+// The operations every width's lanes have.
+template <typename L> std::vector<named_operation> alike_operations()
+{
+    return {{"load_store", load_store<L>},
+            {"splat", splat<L>},
+            {"add", add<L>},
+            {"sub", sub<L>},
+            {"max", max<L>}};
+}
+
+// Those of the widths whose lanes give masks: the x86 widths.
+template <typename L> std::vector<named_operation> mask_operations()
+{
+    return {{"min", min<L>},
+            {"above", above<L>},
+            {"reversed", reversed<L>},
+            {"plus_carries", plus_carries<L>}};
+}
