@@ -68,15 +68,39 @@ macro(add_item)
     endif()
 endmacro()
 
-# Appends the trailer of the entry begun, if one was.
+# Appends the trailer of the entry begun, if one was. Debian wants each entry dated after the
+# one below it: a version released on the day of older ones is dated a minute after midnight
+# for each of them.
 macro(end_entry)
     add_item()
     if(day)
         debian_date(${day} debian_day)
-        string(APPEND text "\n -- ${MAINTAINER}  ${debian_day} 00:00:00 +0000\n")
+        math(EXPR below "${entry} + 1")
+        list(LENGTH days versions)
+        set(minutes 0)
+        if(below LESS versions)
+            list(SUBLIST days ${below} -1 older_days)
+            list(FILTER older_days INCLUDE REGEX "^${day}$")
+            list(LENGTH older_days minutes)
+        endif()
+        if(minutes LESS 10)
+            set(minutes "0${minutes}")
+        endif()
+        string(APPEND text "\n -- ${MAINTAINER}  ${debian_day} 00:${minutes}:00 +0000\n")
         set(day "")
+        math(EXPR entry "${entry} + 1")
     endif()
 endmacro()
+
+# The versions' days, newest first, for the trailers.
+file(STRINGS ${CHANGELOG} headings REGEX "^## ")
+set(days "")
+foreach(heading IN LISTS headings)
+    if(heading MATCHES "${CHANGELOG_HEADING}")
+        list(APPEND days ${CMAKE_MATCH_2})
+    endif()
+endforeach()
+set(entry 0)
 
 file(READ ${CHANGELOG} markdown)
 string(REPLACE ";" "${semicolon}" markdown "${markdown}")

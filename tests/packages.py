@@ -142,7 +142,7 @@ def debian_entries(text):
             entries[-1][2].append(line[4:].split())
         elif line.startswith("    ") and entries and entries[-1][2]:
             entries[-1][2][-1] += line.split()
-        elif trailer := re.fullmatch(r" -- .+ <.+>  (.+) 00:00:00 \+0000", line):
+        elif trailer := re.fullmatch(r" -- .+ <.+>  (.+) 00:[0-5][0-9]:00 \+0000", line):
             entries[-1][1] = trailer[1]
         elif line:
             raise ValueError(f"not a line of a Debian changelog: {line!r}")
