@@ -3,7 +3,9 @@
 //
 // fingerprint_widths.cpp includes this once per width, inside that width's namespace, with `lanes`
 // naming the width's lanes type and KERNEL its target attribute. Hence there is no include
-// guard, and the includer includes what this uses.
+// guard, and the includer includes what this uses. The lanes types are the instructions
+// themselves, not the compiler's vector types, which multiply 32-bit halves held in 64-bit
+// lanes as whole 64-bit numbers: three multiplications where one does (g++ 12, clang 14).
 
 // The fingerprint of the length bytes at bytes, as fingerprint_by_rule gives it. Where copying, the
 // bytes are stored at copy from the very registers they are fingerprinted in, so that the
