@@ -337,12 +337,15 @@ struct width_lanes {
     std::vector<named_operation> operations;
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// The x86 widths' operations: those alike at every width, and their own.
 std::vector<named_operation> joined(std::vector<named_operation> a,
                                     const std::vector<named_operation> &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+#endif
 
 width_lanes lanes_at(vector_width w)
 {
