@@ -3,6 +3,7 @@
 #include "ctrl_z_searches.hpp"
 #include "decimal_text.hpp"
 #include "digits/vector_width.hpp"
+#include "fingerprint_ways.hpp"
 #include "operands.hpp"
 #include "read_token.hpp"
 #include "scan_starts.hpp"
@@ -83,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     compare_token_scans(in.rest, in.start);
     compare_streamed_sum(in.a, in.b, in.shift);
     compare_ctrl_z_searches(in.rest, in.start);
+    compare_fingerprints(in.rest.data(), in.rest.size(), in.start);
     return 0;
 }

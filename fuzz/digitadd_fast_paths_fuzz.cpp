@@ -2,6 +2,7 @@
 #include "ctrl_z_searches.hpp"
 #include "digit_array.hpp"
 #include "digits/vector_width.hpp"
+#include "fingerprint_ways.hpp"
 #include "memory_input.hpp"
 #include "operands.hpp"
 #include "read_token.hpp"
@@ -56,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     compare_token_scans(in.rest, in.start);
     compare_streamed_sum(in.a, in.b, in.shift);
     compare_ctrl_z_searches(in.rest, in.start);
+    compare_fingerprints(in.rest.data(), in.rest.size(), in.start);
     return 0;
 }

@@ -11,7 +11,7 @@
 
 // Writes the digits of a + b to out from the most significant down as it adds them, a block
 // at a time, holding neither a copy of the operands nor the sum; a and b are digits '0' to
-// '9', most significant first, as the token scan found them, read through operand_reader.
+// '9', most significant first, as the token scan found them, read through a block_reader each.
 // Every byte is checked again as it is added, as the operands may lie in a mapped file that
 // changed since: a byte that is no longer a digit, or a block whose copy is not what the scan
 // read, shuts the operands' gate, and each block of the sum is written only where the gate

@@ -19,8 +19,8 @@ struct fingerprint_key {
 
 // Fills from the system's random source (getrandom, BCryptGenRandom) the words of key that
 // the fingerprints of blocks of at most longest bytes use: an input shorter than a block draws no
-// more than it needs, as drawing the whole key took 0.1 ms. False where the source gives
-// nothing, errno telling why.
+// more than it needs of the 64 KiB a whole key takes from the system's source. False where the
+// source gives nothing, errno telling why.
 bool draw_fingerprint_key(fingerprint_key &key, std::size_t longest = fingerprint_block);
 
 // The fingerprint of the length bytes at bytes, length at most fingerprint_block, under key: the
