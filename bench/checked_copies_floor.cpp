@@ -11,6 +11,12 @@
 //   in_place  the same three passes with each fingerprint taken where the bytes lie and no copy:
 //             the floor of a design that fingerprints in the scan's and the sum's own registers.
 // The scan is the programs' own kernel at the widest width; the adds a loop of 16 bytes a step.
+//
+// With `echo`, a and b are also written before the adds, as bigadd echoes them: held, from
+// where they lie; else a block at a time from a copy fingerprinted as it is copied (the echo's
+// own reads compare every block of a and b again, so the pass of fingerprints over every
+// block then covers only what lies outside them). With `avx2`, the scan and the fingerprints
+// take AVX2 even where the processor has AVX-512, as most users' processors do.
 #include "digits/digit_kernels.hpp"
 #include "digits/vector_width.hpp"
 #include "input/fingerprint_widths.hpp"
@@ -29,6 +35,13 @@ namespace
 
 enum class way { held, copied, in_place };
 
+struct choices {
+    way w = way::held;
+    bool echo = false;
+    vector_width kernel_width = best_width();
+    fingerprint_width print_width = fingerprint_width::portable;
+};
+
 // Where the fingerprints go, so that no pass is left out as unused.
 volatile std::uint64_t fingerprint_sink = 0;
 
@@ -44,15 +57,15 @@ struct pass_room {
 };
 
 // The bytes of [from, from + count) to scan or add: where they lie, or a fingerprinted copy.
-const char *bytes_for(way w, const char *p, std::size_t count, char *copy,
+const char *bytes_for(const choices &c, const char *p, std::size_t count, char *copy,
                       const fingerprint_key &key, block_fingerprint *fingerprint)
 {
-    switch (w) {
+    switch (c.w) {
     case way::copied:
-        *fingerprint = copy_and_fingerprint(key, p, copy, count);
+        *fingerprint = fingerprint_at(c.print_width, key, p, copy, count);
         return copy;
     case way::in_place:
-        *fingerprint = fingerprint_of(key, p, count);
+        *fingerprint = fingerprint_at(c.print_width, key, p, nullptr, count);
         return p;
     default:
         return p;
@@ -60,9 +73,10 @@ const char *bytes_for(way w, const char *p, std::size_t count, char *copy,
 }
 
 // The end of the run of digits that begins at from, a MiB at a time.
-std::size_t digits_end(way w, const char *p, std::size_t from, std::size_t length, pass_room &r)
+std::size_t digits_end(const choices &c, const char *p, std::size_t from, std::size_t length,
+                       pass_room &r)
 {
-    const digit_kernels &kernels = kernels_for(best_width());
+    const digit_kernels &kernels = kernels_for(c.kernel_width);
     for (std::size_t at = from; at < length;) {
         const std::size_t count = std::min(step - at % step, length - at);
         // Each block from at on is fingerprinted as the scan reaches it, as the scan's copies are.
@@ -71,7 +85,7 @@ std::size_t digits_end(way w, const char *p, std::size_t from, std::size_t lengt
             const std::size_t piece =
                 std::min(fingerprint_block - (at + scanned) % fingerprint_block, count - scanned);
             block_fingerprint fingerprint = 0;
-            const char *s = bytes_for(w, p + at + scanned, piece, r.window.data() + scanned, r.key,
+            const char *s = bytes_for(c, p + at + scanned, piece, r.window.data() + scanned, r.key,
                                       &fingerprint);
             r.fingerprints[(at + scanned) / fingerprint_block] = fingerprint;
             // The kernel takes whole steps of digits; the rest a byte at a time.
@@ -108,31 +122,53 @@ void add_bytes(const char *a, const char *b, std::size_t count, char *out)
     }
 }
 
-int run(way w, const char *p, std::size_t length)
+// bigadd's echo of the n bytes at p: held, written from where they lie; else a block at a time
+// from a copy fingerprinted as it is made.
+bool echo(const choices &c, const char *p, std::size_t n, pass_room &r)
+{
+    if (c.w == way::held) {
+        return std::fwrite(p, 1, n, stdout) == n;
+    }
+    for (std::size_t at = 0; at < n; at += fingerprint_block) {
+        const std::size_t count = std::min(fingerprint_block, n - at);
+        fingerprint_sink = fingerprint_at(c.print_width, r.key, p + at, r.a.data(), count);
+        if (std::fwrite(r.a.data(), 1, count, stdout) != count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int run(const choices &c, const char *p, std::size_t length)
 {
     static pass_room r;
     if (!draw_fingerprint_key(r.key)) {
         return 1;
     }
     r.fingerprints.assign(length / fingerprint_block + 1, 0);
-    const std::size_t a_end = digits_end(w, p, 0, length, r);
+    const std::size_t a_end = digits_end(c, p, 0, length, r);
     const std::size_t b_begin = std::min(a_end + 1, length);
-    const std::size_t b_end = digits_end(w, p, b_begin, length, r);
-    if (w != way::held) {
-        // Every block the scan read, fingerprinted again where it lies.
+    const std::size_t b_end = digits_end(c, p, b_begin, length, r);
+    // Every block the scan read, fingerprinted again where it lies; with the echo, which
+    // compares the blocks of a and b itself, none here, as a and b fill the input.
+    if (c.w != way::held && !c.echo) {
         std::uint64_t all = 0;
         for (std::size_t at = 0; at < b_end; at += fingerprint_block) {
-            all += fingerprint_of(r.key, p + at, std::min(fingerprint_block, b_end - at));
+            all += fingerprint_at(c.print_width, r.key, p + at, nullptr,
+                                  std::min(fingerprint_block, b_end - at));
         }
         fingerprint_sink = all;
+    }
+    if (c.echo && (!echo(c, p, a_end, r) || !echo(c, p + b_begin, b_end - b_begin, r))) {
+        return 1;
     }
     const std::size_t count = std::min(a_end, b_end - b_begin);
     for (std::size_t at = 0; at < count; at += fingerprint_block) {
         const std::size_t n = std::min(fingerprint_block, count - at);
         block_fingerprint fingerprint = 0;
-        const char *a = bytes_for(w, p + at, n, r.a.data(), r.key, &fingerprint);
+        const char *a = bytes_for(c, p + at, n, r.a.data(), r.key, &fingerprint);
         fingerprint_sink = fingerprint;
-        const char *b = bytes_for(w, p + b_begin + at, n, r.b.data(), r.key, &fingerprint);
+        const char *b = bytes_for(c, p + b_begin + at, n, r.b.data(), r.key, &fingerprint);
         fingerprint_sink = fingerprint;
         add_bytes(a, b, n, r.out.data());
         if (std::fwrite(r.out.data(), 1, n, stdout) != n) {
@@ -142,16 +178,43 @@ int run(way w, const char *p, std::size_t length)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The widest fingerprint width the processor has, up to AVX2 where avx2 is chosen.
+fingerprint_width print_width_for(bool avx2)
+{
+    fingerprint_width widest = fingerprint_width::portable;
+    for (const fingerprint_width w : all_fingerprint_widths) {
+        if (fingerprint_width_supported(w) && !(avx2 && w == fingerprint_width::avx512)) {
+            widest = w;
+        }
+    }
+    return widest;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    choices c;
     const std::string_view name = argc > 1 ? argv[1] : "";
-    const way w = name == "copied" ? way::copied : name == "in_place" ? way::in_place : way::held;
-    if (name != "held" && name != "copied" && name != "in_place") {
-        std::fprintf(stderr, "usage: checked_copies_floor held|copied|in_place <FILE\n");
+    c.w = name == "copied" ? way::copied : name == "in_place" ? way::in_place : way::held;
+    bool avx2 = false;
+    bool understood = name == "held" || name == "copied" || name == "in_place";
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        c.echo = c.echo || option == "echo";
+        avx2 = avx2 || option == "avx2";
+        understood = understood && (option == "echo" || option == "avx2");
+    }
+    if (!understood || (avx2 && !width_supported(vector_width::avx2))) {
+        std::fprintf(stderr,
+                     "usage: checked_copies_floor held|copied|in_place [echo] [avx2] <FILE\n"
+                     "(avx2 where the processor has it)\n");
         return 2;
     }
+    if (avx2) {
+        c.kernel_width = vector_width::avx2;
+    }
+    c.print_width = print_width_for(avx2);
     struct stat s {
     };
     if (fstat(0, &s) != 0 || s.st_size <= 0) {
@@ -164,5 +227,5 @@ int main(int argc, char **argv)
         std::perror("checked_copies_floor: mmap");
         return 1;
     }
-    return run(w, static_cast<const char *>(m), length);
+    return run(c, static_cast<const char *>(m), length);
 }
