@@ -47,7 +47,10 @@ int main()
     if (const outcome o = read_token(in, b); o != outcome::ok) {
         return fail(in, o);
     }
-    const input_bytes bytes = in.finish();
+    // The echo reads a and b first, each block compared with the scan's fingerprint before it
+    // is written: the input need not compare those blocks beforehand too.
+    const byte_run echoed[] = {{a.begin, a.length}, {b.begin, b.length}};
+    const input_bytes bytes = in.finish(echoed);
 
     // Made before anything is echoed, so that a lack of memory leaves no half-written run.
     decimal_sum sum;

@@ -2,7 +2,7 @@
 """Standard input a file that another process changes during the run: one table of changes,
 each made by three writers, with standard output another file and a pipe. The run is stopped
 at a write in the middle of the sum (strace's injection of SIGSTOP), the file changed, and the
-run let go on. The operands span many blocks of the sum, so that some of their digits have
+run let go on; bigadd's runs are stopped in the middle of a's echo too. The operands span many blocks of the sum, so that some of their digits have
 been summed by then and others not yet; most changes are made at places of both at once,
 where a run that saw the one and missed the other would give bytes of no version.
 
@@ -36,6 +36,7 @@ written back meanwhile, which is said). Exits 77, skipped, where strace cannot t
 and, after the rest, where this file system grants no leases."""
 
 import argparse
+import itertools
 import mmap
 import os
 import random
@@ -238,9 +239,18 @@ def run(command, stdout_kind, kind, stop_at, stores, directory):
     return traced, leases, before, after
 
 
-def stop_write(program, sizes):
-    """The write call (counted from 1) that takes the output past the middle of the sum."""
-    middle = sum_begins(program) + N // 2
+def stops(program):
+    """Where the runs are stopped: a write past the middle of the sum; for bigadd too, one
+    past the middle of a's echo, where b's blocks and the rest of a's are compared only as
+    the echo reads them."""
+    sum_middle = ("in the middle of the sum", sum_begins(program) + N // 2)
+    if program == "digitadd":
+        return [sum_middle]
+    return [sum_middle, ("in the middle of a's echo", len(PROMPT_A + PROMPT_B + b"a:") + N // 2)]
+
+
+def stop_write(middle, sizes):
+    """The write call (counted from 1) that takes the output past middle."""
     written = 0
     for k, size in enumerate(sizes, 1):
         written += size
@@ -280,7 +290,7 @@ def main():
         no_lease = why_no_lease_here(directory)
         writers = [(kind, writer) for kind, writer in WRITERS
                    if not (lease_held(kind) and no_lease)]
-        for stdout_kind in STDOUTS:
+        for (stop_name, middle), stdout_kind in itertools.product(stops(args.program), STDOUTS):
             for kind, writer in writers:
                 leased = lease_held(kind)
                 # A run left alone first, the writer there but writing nothing (or, for the
@@ -293,17 +303,19 @@ def main():
                         f"{'no writer' if leased else writer}, no change")
                 problems = (way_problems(traced, [], leased, False)
                             + problems_of(args.program, traced, old, old, False))
-                stop_at = stop_write(args.program, traced.write_sizes())
+                stop_at = stop_write(middle, traced.write_sizes())
                 if stop_at is None or stop_at == len(traced.write_sizes()):
-                    problems.append(f"no write after the middle of the sum "
+                    problems.append(f"no write after the one {stop_name} "
                                     f"({traced.write_sizes()})")
-                outcomes.append(tell(name, problems, f" (stopped at write {stop_at} below)"))
+                outcomes.append(tell(name, problems,
+                                     f" (stopped {stop_name}, at write {stop_at} below)"))
                 if problems:
                     continue
                 for (change_name, stores), new in zip(CHANGES, news):
                     traced, leases, before, after = run(command, stdout_kind, kind, stop_at,
                                                         stores, directory)
-                    name = f"standard output a {stdout_kind}, {writer}, {change_name}"
+                    name = (f"stopped {stop_name}, standard output a {stdout_kind}, {writer}, "
+                            f"{change_name}")
                     # Stores that moved the stamp (pwrite, or the pages written back
                     # meanwhile) are a change the program may see, even where they leave the
                     # bytes as they were.

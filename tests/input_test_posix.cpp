@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/audit.h>
@@ -272,6 +274,61 @@ TEST(input, compares_every_block_the_scan_read_once_it_has_ended)
     in.finish();
     EXPECT_TRUE(in.gate().one_version());
     EXPECT_TRUE(in.one_version_at_end());
+}
+
+// The blocks of runs that the caller reads first through checked copies (bigadd's echo) are
+// not compared by finish(), but by those reads, before anything made of them is written; and
+// at the end, where the reads did not reach them. Blocks outside the runs finish() compares
+// still: here blanks between a and b that only the scan reads.
+TEST(input, leaves_the_blocks_of_runs_read_first_to_their_reads)
+{
+    const std::string a(3 * fingerprint_block, '5');
+    const std::string blanks(2 * fingerprint_block, ' ');
+    const std::string contents = a + blanks + "6\n";
+    const std::size_t in_a = fingerprint_block + 7;
+    // In the block that begins where a ends.
+    const std::size_t in_blanks = a.size() + 3;
+    const struct {
+        const char *name;
+        std::size_t changed_at; // none where past the contents
+        char to;
+        bool reads_a;
+        bool open_after_finish;
+        bool one_version_at_end;
+    } cases[] = {
+        {"no change, a read", contents.size(), 0, true, true, true},
+        {"no change, a not read", contents.size(), 0, false, true, true},
+        {"a digit of a, then a read", in_a, '7', true, true, false},
+        {"a digit of a, a not read", in_a, '7', false, true, false},
+        {"a blank outside the runs", in_blanks, '\t', false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const scratch_file f(contents);
+        input in;
+        in.open(f.descriptor(), input_way::map_unheld);
+        ASSERT_EQ(in.kept_in(), where_kept::checked_file);
+        token ta;
+        token tb;
+        ASSERT_EQ(read_token(in, ta), outcome::ok);
+        ASSERT_EQ(read_token(in, tb), outcome::ok);
+        if (c.changed_at < contents.size()) {
+            ASSERT_EQ(pwrite(f.descriptor(), &c.to, 1, static_cast<off_t>(c.changed_at)), 1);
+        }
+        const byte_run read_first[] = {{ta.begin, ta.length}, {tb.begin, tb.length}};
+        const input_bytes bytes = in.finish(read_first);
+        EXPECT_EQ(in.gate().one_version(), c.open_after_finish);
+        if (c.reads_a) {
+            std::vector<char> room(reader_room);
+            operand_reader reader(bytes.operand(ta.begin, ta.length), room.data());
+            for (std::size_t p = 0; p < ta.length; p += fingerprint_block) {
+                reader.read(p, std::min(fingerprint_block, ta.length - p));
+            }
+            // The change is found before any of its block is written.
+            EXPECT_EQ(in.gate().one_version(), c.changed_at >= contents.size());
+        }
+        EXPECT_EQ(in.one_version_at_end(), c.one_version_at_end);
+    }
 }
 
 // A file read as it comes is told changed by its stamp: a write during the reading moves it.

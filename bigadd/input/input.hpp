@@ -45,6 +45,12 @@ struct input_bytes {
     }
 };
 
+// The bytes [begin, begin + length) of those finish() hands out.
+struct byte_run {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+
 // What a file's status tells of its contents: its size, the time it was last written, and
 // the time its status last changed, which a write moves too and which no user can set back.
 struct file_stamp {
@@ -99,7 +105,13 @@ class input
     // the scan read is compared again with its fingerprint, and the file's size with the mapping's,
     // so that the bytes the scan read were all there at once, in one version, between its
     // last first read and the first of these; read as it came, the file's stamp is compared.
-    input_bytes finish();
+    //
+    // But for the blocks that hold bytes of the runs read_first: the caller reads those runs
+    // first, through checked copies, from their first byte on, and writes each block as it is
+    // read, before it writes anything else made of the input (bigadd's echo). Each block is then
+    // compared as it is read, before anything made of it is written, so it need not be here
+    // too; one_version_at_end compares whatever of them was not read.
+    input_bytes finish(std::span<const byte_run> read_first = {});
 
     // The bytes read so far, as finish() would give them, the reading left as it is: for tests.
     [[nodiscard]] input_bytes bytes();
@@ -108,7 +120,8 @@ class input
     [[nodiscard]] version_gate &gate() { return gate_; }
 
     // The same, asked before status 0 and before a failure is told, which a change explains:
-    // what was read is compared again first, as finish() does, where it has not been.
+    // what was read is compared again first, as finish() does, where it has not been, and
+    // every block left to the caller's reads that they did not compare.
     [[nodiscard]] bool one_version_at_end();
 
     // From now on a fault in reading the mapping (the file was cut under it, or on Windows
@@ -125,8 +138,8 @@ class input
     input_result make_room();
     input_result hand_on_mapping();
     input_result copy_step(std::size_t from, std::size_t count);
-    void compare_what_was_read();
-    [[nodiscard]] bool scanned_blocks_unchanged() const;
+    void compare_what_was_read(std::span<const byte_run> read_first = {});
+    [[nodiscard]] bool scanned_blocks_unchanged(std::span<const byte_run> read_first);
     [[nodiscard]] bool same_size() const;
 
     int fd_ = 0;
@@ -156,8 +169,12 @@ class input
     block_fingerprints block_fingerprints_;
     file_stamp stamp_; // mapped: the file's as it was opened; stamped: as read began
     version_gate gate_;
-    bool compared_ = false;  // what was read compared again, and the gate set by it
-    char *buffer_ = nullptr; // with room for capacity_ bytes; when mapped, the whole mapping
+    bool compared_ = false; // what was read compared again, and the gate set by it
+    // When checked, from finish() on: whether each block the scan read has been compared again
+    // (by finish() or by a reader); null where there was no memory for it, and all were compared.
+    bool *compared_blocks_ = nullptr;
+    bool left_to_readers_ = false; // some blocks were left to the caller's reads
+    char *buffer_ = nullptr;       // with room for capacity_ bytes; when mapped, the whole mapping
     std::size_t capacity_ = 0;
     region region_; // reserved where the bytes moved into one
 };

@@ -25,6 +25,8 @@ void copy_checked_block(const operand_bytes &operand, std::size_t block, char *c
         if (operand.gate != nullptr) {
             operand.gate->shut();
         }
+    } else if (fingerprints.compared != nullptr) {
+        fingerprints.compared[block] = true;
     }
 }
 

@@ -10,12 +10,15 @@ class version_gate;
 
 // The fingerprint (block_fingerprint.hpp) of each block of bytes that the token scan read, taken of
 // the very copy it scanned, under the run's key: block k is bytes [k * fingerprint_block, (k + 1) *
-// fingerprint_block), the last one ended at end.
+// fingerprint_block), the last one ended at end. Where compared is given, a reader sets
+// compared[k] once it finds a copy of block k the same as the scan's, so that the input need
+// not compare it again.
 struct block_fingerprints {
     const char *bytes = nullptr;
     std::size_t end = 0;
     const block_fingerprint *fingerprints = nullptr;
     const fingerprint_key *key = nullptr;
+    bool *compared = nullptr;
 };
 
 // An operand: length bytes at text. Where fingerprints is given, text lies at position at of its

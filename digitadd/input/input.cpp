@@ -35,6 +35,7 @@ input::~input()
     std::free(window_);
     std::free(key_);
     std::free(fingerprints_);
+    std::free(compared_blocks_);
     if (mapped_) {
         release_hold(); // where one was taken
         unmap_input({buffer_, capacity_, 0});
@@ -210,18 +211,27 @@ void input::drop_from(std::size_t p)
     size_ = p;
 }
 
-input_bytes input::finish()
+input_bytes input::finish(std::span<const byte_run> read_first)
 {
     if (offset_ >= 0) {
         seek_input(fd_, offset_ + dropped_ + static_cast<long long>(used_));
     }
-    compare_what_was_read();
+    compare_what_was_read(read_first);
     return bytes();
 }
 
 bool input::one_version_at_end()
 {
     compare_what_was_read();
+    // Where the caller's reads stopped short (a failure before them, or a change they found),
+    // the blocks they did not compare are compared here, so that a change still explains the
+    // failure.
+    if (left_to_readers_) {
+        left_to_readers_ = false;
+        if (!scanned_blocks_unchanged({})) {
+            gate_.shut();
+        }
+    }
     // A hold that the system took back unseen (its break time passed), or a cut that breaks
     // no lease (an open for reading with O_TRUNC), shows only here.
     if (held_ && (!hold_stands() || !same_size())) {
@@ -230,13 +240,25 @@ bool input::one_version_at_end()
     return gate_.one_version();
 }
 
-void input::compare_what_was_read()
+void input::compare_what_was_read(std::span<const byte_run> read_first)
 {
     if (compared_) {
         return;
     }
     compared_ = true;
-    if ((checked_ && !scanned_blocks_unchanged()) || (stamp_taken_ && !(stamp_of(fd_) == stamp_))) {
+    if (checked_) {
+        const std::size_t blocks =
+            (block_fingerprints_.end + fingerprint_block - 1) / fingerprint_block;
+        compared_blocks_ = static_cast<bool *>(std::calloc(blocks, sizeof(bool)));
+        block_fingerprints_.compared = compared_blocks_;
+        // With no room to keep what was compared, every block is compared now.
+        left_to_readers_ = compared_blocks_ != nullptr && !read_first.empty();
+        if (compared_blocks_ == nullptr) {
+            read_first = {};
+        }
+    }
+    if ((checked_ && !scanned_blocks_unchanged(read_first)) ||
+        (stamp_taken_ && !(stamp_of(fd_) == stamp_))) {
         gate_.shut();
     }
 }
@@ -247,7 +269,21 @@ bool input::same_size() const
     return stamp_of(fd_).size == stamp_.size;
 }
 
-bool input::scanned_blocks_unchanged() const
+namespace
+{
+
+// Whether block k holds a byte of any of runs.
+bool holds_any(std::size_t k, std::span<const byte_run> runs)
+{
+    const std::size_t begin = k * fingerprint_block;
+    return std::any_of(runs.begin(), runs.end(), [&](const byte_run &r) {
+        return r.length > 0 && r.begin < begin + fingerprint_block && begin < r.begin + r.length;
+    });
+}
+
+} // namespace
+
+bool input::scanned_blocks_unchanged(std::span<const byte_run> read_first)
 {
     // A file grown or cut has bytes the scan never read, or lacks some it did.
     if (!same_size()) {
@@ -256,10 +292,16 @@ bool input::scanned_blocks_unchanged() const
     // Read where they lie, not copied: nothing read here is used, and a byte read as it is
     // being changed makes the block differ or match as the bytes read do.
     for (std::size_t from = 0; from < block_fingerprints_.end; from += fingerprint_block) {
+        const std::size_t k = from / fingerprint_block;
+        if ((compared_blocks_ != nullptr && compared_blocks_[k]) || holds_any(k, read_first)) {
+            continue;
+        }
         const std::size_t count = std::min(fingerprint_block, block_fingerprints_.end - from);
-        if (fingerprint_of(*key_, bytes_ + from, count) !=
-            fingerprints_[from / fingerprint_block]) {
+        if (fingerprint_of(*key_, bytes_ + from, count) != fingerprints_[k]) {
             return false;
+        }
+        if (compared_blocks_ != nullptr) {
+            compared_blocks_[k] = true;
         }
     }
     return true;
