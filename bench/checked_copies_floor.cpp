@@ -16,7 +16,10 @@
 // where they lie; else a block at a time from a copy fingerprinted as it is copied (the echo's
 // own reads compare every block of a and b again, so the pass of fingerprints over every
 // block then covers only what lies outside them). With `avx2`, the scan and the fingerprints
-// take AVX2 even where the processor has AVX-512, as most users' processors do.
+// take AVX2 even where the processor has AVX-512, as most users' processors do. With
+// `carries`, a and b are added by the programs' own steps, which carry from digit to digit
+// (digits/digit_kernels.hpp), each block of the sum from its right-hand end: with `held`, the
+// floor of a held run that adds as the programs do.
 #include "digits/digit_kernels.hpp"
 #include "digits/vector_width.hpp"
 #include "input/fingerprint_widths.hpp"
@@ -38,6 +41,7 @@ enum class way { held, copied, in_place };
 struct choices {
     way w = way::held;
     bool echo = false;
+    bool carries = false;
     vector_width kernel_width = best_width();
     fingerprint_width print_width = fingerprint_width::portable;
 };
@@ -47,10 +51,12 @@ volatile std::uint64_t fingerprint_sink = 0;
 
 constexpr std::size_t step = std::size_t{1} << 20;
 
+// The copies' rooms, the key and the fingerprints are made only where a way takes them, so
+// that a held run costs what two_pass_reader --adds does.
 struct pass_room {
-    std::vector<char> window = std::vector<char>(step);
-    std::vector<char> a = std::vector<char>(fingerprint_block);
-    std::vector<char> b = std::vector<char>(fingerprint_block);
+    std::vector<char> window;
+    std::vector<char> a;
+    std::vector<char> b;
     std::vector<char> out = std::vector<char>(fingerprint_block);
     std::vector<block_fingerprint> fingerprints;
     fingerprint_key key{};
@@ -122,6 +128,19 @@ void add_bytes(const char *a, const char *b, std::size_t count, char *out)
     }
 }
 
+// The programs' own steps, which carry from digit to digit, over a block from its right-hand
+// end, no carry into it; the digits below the last whole step one at a time.
+void add_with_carries(const choices &c, const char *a, const char *b, std::size_t count, char *out)
+{
+    int carry = 0;
+    std::size_t left = count - kernels_for(c.kernel_width).add_digit_steps(a, b, count, carry, out);
+    for (; left > 0; --left) {
+        const int x = a[left - 1] + b[left - 1] - 2 * '0' + carry;
+        carry = x >= 10 ? 1 : 0;
+        out[left - 1] = static_cast<char>('0' + x - 10 * carry);
+    }
+}
+
 // bigadd's echo of the n bytes at p: held, written from where they lie; else a block at a time
 // from a copy fingerprinted as it is made.
 bool echo(const choices &c, const char *p, std::size_t n, pass_room &r)
@@ -142,8 +161,13 @@ bool echo(const choices &c, const char *p, std::size_t n, pass_room &r)
 int run(const choices &c, const char *p, std::size_t length)
 {
     static pass_room r;
-    if (!draw_fingerprint_key(r.key)) {
-        return 1;
+    if (c.w != way::held) {
+        r.window.resize(step);
+        r.a.resize(fingerprint_block);
+        r.b.resize(fingerprint_block);
+        if (!draw_fingerprint_key(r.key, length)) {
+            return 1;
+        }
     }
     r.fingerprints.assign(length / fingerprint_block + 1, 0);
     const std::size_t a_end = digits_end(c, p, 0, length, r);
@@ -170,7 +194,11 @@ int run(const choices &c, const char *p, std::size_t length)
         fingerprint_sink = fingerprint;
         const char *b = bytes_for(c, p + b_begin + at, n, r.b.data(), r.key, &fingerprint);
         fingerprint_sink = fingerprint;
-        add_bytes(a, b, n, r.out.data());
+        if (c.carries) {
+            add_with_carries(c, a, b, n, r.out.data());
+        } else {
+            add_bytes(a, b, n, r.out.data());
+        }
         if (std::fwrite(r.out.data(), 1, n, stdout) != n) {
             return 1;
         }
@@ -202,13 +230,15 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i) {
         const std::string_view option = argv[i];
         c.echo = c.echo || option == "echo";
+        c.carries = c.carries || option == "carries";
         avx2 = avx2 || option == "avx2";
-        understood = understood && (option == "echo" || option == "avx2");
+        understood = understood && (option == "echo" || option == "avx2" || option == "carries");
     }
     if (!understood || (avx2 && !width_supported(vector_width::avx2))) {
-        std::fprintf(stderr,
-                     "usage: checked_copies_floor held|copied|in_place [echo] [avx2] <FILE\n"
-                     "(avx2 where the processor has it)\n");
+        std::fprintf(
+            stderr,
+            "usage: checked_copies_floor held|copied|in_place [echo] [carries] [avx2] <FILE\n"
+            "(avx2 where the processor has it)\n");
         return 2;
     }
     if (avx2) {
