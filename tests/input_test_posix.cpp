@@ -295,8 +295,11 @@ TEST(input, leaves_the_blocks_of_runs_read_first_to_their_reads)
         bool reads_a;
         bool open_after_finish;
         bool one_version_at_end;
+        bool grown_after_reads = false;
     } cases[] = {
         {"no change, a read", contents.size(), 0, true, true, true},
+        // The size is compared once, as finish() compares the blocks, as where none are left.
+        {"no change, a read, the file grown after", contents.size(), 0, true, true, true, true},
         {"no change, a not read", contents.size(), 0, false, true, true},
         {"a digit of a, then a read", in_a, '7', true, true, false},
         {"a digit of a, a not read", in_a, '7', false, true, false},
@@ -326,6 +329,9 @@ TEST(input, leaves_the_blocks_of_runs_read_first_to_their_reads)
             }
             // The change is found before any of its block is written.
             EXPECT_EQ(in.gate().one_version(), c.changed_at >= contents.size());
+        }
+        if (c.grown_after_reads) {
+            ASSERT_EQ(pwrite(f.descriptor(), "7", 1, static_cast<off_t>(contents.size())), 1);
         }
         EXPECT_EQ(in.one_version_at_end(), c.one_version_at_end);
     }

@@ -257,7 +257,8 @@ void input::compare_what_was_read(std::span<const byte_run> read_first)
             read_first = {};
         }
     }
-    if ((checked_ && !scanned_blocks_unchanged(read_first)) ||
+    // A file grown or cut has bytes the scan never read, or lacks some it did.
+    if ((checked_ && (!same_size() || !scanned_blocks_unchanged(read_first))) ||
         (stamp_taken_ && !(stamp_of(fd_) == stamp_))) {
         gate_.shut();
     }
@@ -285,10 +286,6 @@ bool holds_any(std::size_t k, std::span<const byte_run> runs)
 
 bool input::scanned_blocks_unchanged(std::span<const byte_run> read_first)
 {
-    // A file grown or cut has bytes the scan never read, or lacks some it did.
-    if (!same_size()) {
-        return false;
-    }
     // Read where they lie, not copied: nothing read here is used, and a byte read as it is
     // being changed makes the block differ or match as the bytes read do.
     for (std::size_t from = 0; from < block_fingerprints_.end; from += fingerprint_block) {
