@@ -239,14 +239,19 @@ def run(command, stdout_kind, kind, stop_at, stores, directory):
     return traced, leases, before, after
 
 
+def sum_middle(program):
+    """Where the middle of the sum is in the output."""
+    return sum_begins(program) + N // 2
+
+
 def stops(program):
     """Where the runs are stopped: a write past the middle of the sum; for bigadd too, one
     past the middle of a's echo, where b's blocks and the rest of a's are compared only as
     the echo reads them."""
-    sum_middle = ("in the middle of the sum", sum_begins(program) + N // 2)
+    in_the_sum = ("in the middle of the sum", sum_middle(program))
     if program == "digitadd":
-        return [sum_middle]
-    return [sum_middle, ("in the middle of a's echo", len(PROMPT_A + PROMPT_B + b"a:") + N // 2)]
+        return [in_the_sum]
+    return [in_the_sum, ("in the middle of a's echo", len(PROMPT_A + PROMPT_B + b"a:") + N // 2)]
 
 
 def stop_write(middle, sizes):

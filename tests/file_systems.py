@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-from changes_by_writers import CONTENTS, N, at_a, at_b, changed, other_digit, stop_write, stops
+from changes_by_writers import CONTENTS, N, at_a, at_b, changed, other_digit, stop_write, sum_middle
 from tracing import lease_granted, lease_refused, run_traced, tell, why_strace_cannot_trace
 from versions import Version, dirty_pages, problems_of
 
@@ -153,7 +153,7 @@ def rows(command, program, system):
     traced = one_run(command, system, "none", None)
     problems = way_problems(traced, system, "none") + problems_of(program, traced, old, old,
                                                                   False)
-    stop_at = stop_write(stops(program)[0][1], traced.write_sizes())  # the sum's middle
+    stop_at = stop_write(sum_middle(program), traced.write_sizes())
     if stop_at is None or stop_at == len(traced.write_sizes()):
         problems.append(f"no write after the middle of the sum ({traced.write_sizes()})")
     way = "the lease granted" if system.held else "no lease asked"
