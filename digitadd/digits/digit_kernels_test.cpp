@@ -185,8 +185,8 @@ class kernels_at : public testing::TestWithParam<vector_width>
     [[nodiscard]] static const digit_kernels &kernels() { return kernels_for(GetParam()); }
 };
 
-// Digits only, of every length up to a few registers and some longer, with b and without, a
-// carry in and none.
+// Digits only, of every length up to a few registers and some longer, past the distance the
+// steps fetch ahead too, with b and without, a carry in and none.
 TEST_P(kernels_at, add_digit_steps_as_the_rule_on_digits)
 {
     std::mt19937 random(35);
@@ -194,7 +194,7 @@ TEST_P(kernels_at, add_digit_steps_as_the_rule_on_digits)
     for (std::size_t n = 0; n <= 200; ++n) {
         lengths.push_back(n);
     }
-    for (const std::size_t n : {255U, 256U, 257U, 511U, 1000U, 4103U}) {
+    for (const std::size_t n : {255U, 256U, 257U, 511U, 1000U, 4103U, 9000U}) {
         lengths.push_back(n);
     }
     for (const std::size_t n : lengths) {
