@@ -43,7 +43,7 @@ struct choices {
     bool echo = false;
     bool carries = false;
     vector_width kernel_width = best_width();
-    fingerprint_width print_width = fingerprint_width::portable;
+    fingerprint_width fingerprints_width = fingerprint_width::portable;
 };
 
 // Where the fingerprints go, so that no pass is left out as unused.
@@ -51,8 +51,8 @@ volatile std::uint64_t fingerprint_sink = 0;
 
 constexpr std::size_t step = std::size_t{1} << 20;
 
-// The copies' rooms, the key and the fingerprints are made only where a way takes them, so
-// that a held run costs what two_pass_reader --adds does.
+// The copies' rooms and the key are made only where a way takes them, so that a held run costs
+// what two_pass_reader --adds does.
 struct pass_room {
     std::vector<char> window;
     std::vector<char> a;
@@ -68,10 +68,10 @@ const char *bytes_for(const choices &c, const char *p, std::size_t count, char *
 {
     switch (c.w) {
     case way::copied:
-        *fingerprint = fingerprint_at(c.print_width, key, p, copy, count);
+        *fingerprint = fingerprint_at(c.fingerprints_width, key, p, copy, count);
         return copy;
     case way::in_place:
-        *fingerprint = fingerprint_at(c.print_width, key, p, nullptr, count);
+        *fingerprint = fingerprint_at(c.fingerprints_width, key, p, nullptr, count);
         return p;
     default:
         return p;
@@ -150,7 +150,7 @@ bool echo(const choices &c, const char *p, std::size_t n, pass_room &r)
     }
     for (std::size_t at = 0; at < n; at += fingerprint_block) {
         const std::size_t count = std::min(fingerprint_block, n - at);
-        fingerprint_sink = fingerprint_at(c.print_width, r.key, p + at, r.a.data(), count);
+        fingerprint_sink = fingerprint_at(c.fingerprints_width, r.key, p + at, r.a.data(), count);
         if (std::fwrite(r.a.data(), 1, count, stdout) != count) {
             return false;
         }
@@ -178,7 +178,7 @@ int run(const choices &c, const char *p, std::size_t length)
     if (c.w != way::held && !c.echo) {
         std::uint64_t all = 0;
         for (std::size_t at = 0; at < b_end; at += fingerprint_block) {
-            all += fingerprint_at(c.print_width, r.key, p + at, nullptr,
+            all += fingerprint_at(c.fingerprints_width, r.key, p + at, nullptr,
                                   std::min(fingerprint_block, b_end - at));
         }
         fingerprint_sink = all;
@@ -207,7 +207,7 @@ int run(const choices &c, const char *p, std::size_t length)
 }
 
 // The widest fingerprint width the processor has, up to AVX2 where avx2 is chosen.
-fingerprint_width print_width_for(bool avx2)
+fingerprint_width fingerprints_width_for(bool avx2)
 {
     fingerprint_width widest = fingerprint_width::portable;
     for (const fingerprint_width w : all_fingerprint_widths) {
@@ -244,7 +244,7 @@ int main(int argc, char **argv)
     if (avx2) {
         c.kernel_width = vector_width::avx2;
     }
-    c.print_width = print_width_for(avx2);
+    c.fingerprints_width = fingerprints_width_for(avx2);
     struct stat s {
     };
     if (fstat(0, &s) != 0 || s.st_size <= 0) {

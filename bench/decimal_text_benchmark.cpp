@@ -2,13 +2,11 @@
 #include "bench_inputs.hpp"
 #include "decimal_text.hpp"
 #include "read_token.hpp"
-#include "streamed_sum/streamed_sum.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -2,9 +2,10 @@
 """Standard input a file that another process changes during the run: one table of changes,
 each made by three writers, with standard output another file and a pipe. The run is stopped
 at a write in the middle of the sum (strace's injection of SIGSTOP), the file changed, and the
-run let go on; bigadd's runs are stopped in the middle of a's echo too. The operands span many blocks of the sum, so that some of their digits have
-been summed by then and others not yet; most changes are made at places of both at once,
-where a run that saw the one and missed the other would give bytes of no version.
+run let go on; bigadd's runs are stopped in the middle of a's echo too. The operands span many
+blocks of the sum, so that some of their digits have been summed by then and others not yet;
+most changes are made at places of both at once, where a run that saw the one and missed the
+other would give bytes of no version.
 
 The writers:
 - one that has mapped the file MAP_SHARED and written every page's bytes back unchanged before
@@ -174,11 +175,16 @@ def changed(stores):
     return bytes(contents)
 
 
+def echo_begins():
+    """Where bigadd's echo of a begins in its output."""
+    return len(PROMPT_A + PROMPT_B + b"a:")
+
+
 def sum_begins(program):
     """Where the sum begins in the output."""
     if program == "digitadd":
         return 0
-    return len(PROMPT_A + PROMPT_B + b"a:" + A + b"\nb:" + B + b"\na+b:")
+    return echo_begins() + len(A + b"\nb:" + B + b"\na+b:")
 
 
 def stamp(path):
@@ -251,7 +257,7 @@ def stops(program):
     in_the_sum = ("in the middle of the sum", sum_middle(program))
     if program == "digitadd":
         return [in_the_sum]
-    return [in_the_sum, ("in the middle of a's echo", len(PROMPT_A + PROMPT_B + b"a:") + N // 2)]
+    return [in_the_sum, ("in the middle of a's echo", echo_begins() + N // 2)]
 
 
 def stop_write(middle, sizes):

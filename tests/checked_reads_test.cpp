@@ -230,7 +230,7 @@ TEST(block_reader, gives_the_bytes_of_a_block_however_it_is_read)
               fingerprint_block + 3}) {
             SCOPED_TRACE("from " + std::to_string(from));
             const std::size_t left = reader.left_in_block(from);
-            EXPECT_TRUE((at + from) % fingerprint_block + left == fingerprint_block);
+            EXPECT_EQ((at + from) % fingerprint_block + left, fingerprint_block);
             const std::size_t count = std::min(left, length - from);
             EXPECT_EQ(std::string(reader.read(from), count), file.bytes.substr(at + from, count));
             EXPECT_EQ(reader.in_block_before(from),

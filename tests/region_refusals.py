@@ -48,24 +48,24 @@ class Run:
     inject: str
     a: bytes
     b: bytes
-    fits: bool  # whether the sum is written; else memory runs out
+    runs_out_in: str  # the operand memory runs out in, "a" or "b"; "" where the sum is written
 
 
 MIB = 1 << 20
 A = b"1" * 3_000_000  # past the 2 MiB after which the region is taken
 RUNS = [
     Run("sysinfo refused with EPERM", "sysinfo",  # the machine's memory, kept by a sandbox
-        "inject=sysinfo:error=EPERM", A, b"2", True),
+        "inject=sysinfo:error=EPERM", A, b"2", ""),
     Run("madvise refused with EINVAL", "madvise",  # the advice for huge pages, where none
-        "inject=madvise:error=EINVAL", A, b"2", True),
+        "inject=madvise:error=EINVAL", A, b"2", ""),
     Run("memory of 2 MiB, a region too small to take", "sysinfo", memory_told(2 * MIB), A,
-        b"2", True),
+        b"2", ""),
     Run("memory of 16 MiB, an input that fits the region", "sysinfo", memory_told(16 * MIB),
-        b"1" * (12 * MIB), b"2", True),
+        b"1" * (12 * MIB), b"2", ""),
     Run("memory of 16 MiB, a fills the region", "sysinfo", memory_told(16 * MIB),
-        b"1" * (16 * MIB), b"2", False),
+        b"1" * (16 * MIB), b"2", "a"),
     Run("memory of 16 MiB, b fills the region", "sysinfo", memory_told(16 * MIB),
-        b"1" * (10 * MIB), b"2" * (10 * MIB), False),
+        b"1" * (10 * MIB), b"2" * (10 * MIB), "b"),
 ]
 
 
@@ -76,12 +76,12 @@ def total_of(a, b):
 
 def expected(program, run):
     """What the run must write to standard output and standard error, and its status."""
-    if run.fits:
+    if not run.runs_out_in:
         total = total_of(run.a, run.b)
         return (session(run.a, run.b, total) if program == "bigadd" else total), b"", 0
     if program == "bigadd":
         # The prompts it got to: b's once a is read.
-        prompts = PROMPT_A + PROMPT_B if len(run.a) < 16 * MIB else PROMPT_A
+        prompts = PROMPT_A + PROMPT_B if run.runs_out_in == "b" else PROMPT_A
         return prompts, b"bigadd: not enough memory for the operands\n", 1
     return b"", b"digitadd: not enough memory for the operands\n", 1
 

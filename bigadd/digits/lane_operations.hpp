@@ -3,10 +3,10 @@
 //
 // Included once per width, inside a namespace of its own, with LANES_TARGET the width's target
 // attribute: no include guard, and the includer includes what this uses (named_operation
-// among it). Where an operation gives a mask, it goes to mask, lane j at bit j; where it gives
-// a yes or no, to mask as 1 or 0. a and b are the operands, bits a mask of the lanes (bit j
-// for the lane j from the right-hand end, as in the masks the lanes give); b's first lane is
-// the bound of above and none_above.
+// among it). Where an operation gives a mask, it goes to mask, bit j for the lane j from the
+// right-hand end, as the lanes give it; where it gives a yes or no, to mask as 1 or 0. a and b
+// are the operands, bits a mask of the lanes counted as the same; b's first lane is the bound
+// of above and none_above.
 
 template <typename L>
 LANES_TARGET void load_store(const char *a, const char * /*b*/, std::uint64_t /*bits*/, char *out,
@@ -85,10 +85,11 @@ template <typename L> std::vector<named_operation> alike_operations()
             {"splat", splat<L>},
             {"add", add<L>},
             {"sub", sub<L>},
-            {"max", max<L>}};
+            {"max", max<L>},
+            {"none_above", none_above<L>}};
 }
 
-// Those of the widths whose lanes give masks: the x86 widths.
+// Those the portable width has not got: the x86 widths', whose comparisons give masks.
 template <typename L> std::vector<named_operation> mask_operations()
 {
     return {{"min", min<L>},
