@@ -246,13 +246,14 @@ void input::compare_what_was_read(std::span<const byte_run> read_first)
         return;
     }
     compared_ = true;
-    if (checked_) {
+    // The readers mark what they compare only where blocks are left to them.
+    if (checked_ && !read_first.empty()) {
         const std::size_t blocks =
             (block_fingerprints_.end + fingerprint_block - 1) / fingerprint_block;
         compared_blocks_ = static_cast<bool *>(std::calloc(blocks, sizeof(bool)));
         block_fingerprints_.compared = compared_blocks_;
         // With no room to keep what was compared, every block is compared now.
-        left_to_readers_ = compared_blocks_ != nullptr && !read_first.empty();
+        left_to_readers_ = compared_blocks_ != nullptr;
         if (compared_blocks_ == nullptr) {
             read_first = {};
         }

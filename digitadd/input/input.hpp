@@ -110,7 +110,9 @@ class input
     // first, through checked copies, from their first byte on, and writes each block as it is
     // read, before it writes anything else made of the input (bigadd's echo). Each block is then
     // compared as it is read, before anything made of it is written, so it need not be here
-    // too; one_version_at_end compares whatever of them was not read.
+    // too; one_version_at_end compares whatever of them was not read. Reads of them before
+    // (bigadd's sum) only compare them sooner. A caller whose first byte of output depends on
+    // where the runs end, as a sum's does, reads them in no such order and passes none.
     input_bytes finish(std::span<const byte_run> read_first = {});
 
     // The bytes read so far, as finish() would give them, the reading left as it is: for tests.
